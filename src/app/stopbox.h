@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QComboBox>
+
+// An editable stop box with a selected position of its own.
+//
+// The program sets the position without raising changed(); the user's picking,
+// typing and deleting raise it once per change. Typing completes to the first
+// name (table order, case ignored) that begins with the typed text and selects
+// that stop; no match and deleting leave no selected stop.
+class StopBox : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit StopBox(QWidget *parent = nullptr);
+
+    // Selected stop position, -1 when none.
+    int selectedIndex() const { return m_selected; }
+    // Selects position i (or none when i is out of range) without raising changed().
+    void setSelectedIndex(int i);
+
+signals:
+    void changed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void userPicked(int index);
+    void userEdited(const QString &text);
+    int firstMatch(const QString &typed) const;
+
+    int m_selected = -1;
+    bool m_deleting = false;  // the pending edit comes from a deleting key
+};

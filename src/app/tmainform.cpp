@@ -1,0 +1,308 @@
+#include "tmainform.h"
+
+#include "config.h"
+#include "errorbox.h"
+#include "linklabel.h"
+#include "resultlist.h"
+#include "routeinfo.h"
+#include "search.h"
+#include "sizedlabel.h"
+#include "stopbox.h"
+#include "webaddress.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+const QString kSiteBase = QStringLiteral(ZELTA_SITE_BASE);
+const QString kForumBase = QStringLiteral(ZELTA_FORUM_BASE);
+
+// The forum as users write it: the address without its scheme.
+QString forumAsWritten()
+{
+    const qsizetype scheme = kForumBase.indexOf(QStringLiteral("://"));
+    return scheme < 0 ? kForumBase : kForumBase.mid(scheme + 3);
+}
+
+template <typename W>
+W *place(W *widget, const char *name, int left, int top)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->move(left, top);
+    return widget;
+}
+
+template <typename W>
+W *place(W *widget, const char *name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+// Connects signal to a handler so that no exception it throws reaches Qt's event loop.
+template <typename Sender, typename Signal>
+void connectHandler(Sender *sender, Signal signal, TMainForm *form, void (TMainForm::*handler)())
+{
+    QObject::connect(sender, signal, form, [form, handler] { errorbox::guarded([&] { (form->*handler)(); }); });
+}
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(errorbox::kTitle);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    setFixedSize(491, 593);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    QFont f;
+    // The layout is fixed in pixels: a font of the same metrics keeps every caption in its place.
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("DejaVu Sans")});
+    f.setPixelSize(11);
+    setFont(f);
+
+    createControls();
+    connectHandlers();
+    setTabOrder();
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    errorbox::guarded([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::createControls()
+{
+    createBanner();
+    createSearchControls();
+    createResultFrames();
+    createJokeFrame();
+    createBottomControls();
+}
+
+void TMainForm::createBanner()
+{
+    Image1 = place(new QLabel(this), "Image1", 0, -8, 505, 145);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/banner.jpg")));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label10 = place(new SizedLabel(QStringLiteral("Версия 0.3"), this), "Label10", 8, 8);
+    Label11 = place(new SizedLabel(QStringLiteral("22.07.2009"), this), "Label11", 8, 32);
+}
+
+void TMainForm::createSearchControls()
+{
+    Label1 = place(new SizedLabel(QStringLiteral("Первая остановка"), this), "Label1", 16, 152);
+    ComboBox1 = place(new StopBox(this), "ComboBox1", 120, 144, 233, 21);
+    ComboBox1->setAccessibleName(QStringLiteral("Первая остановка"));
+    CheckBox1 = place(new QCheckBox(QStringLiteral("По одной остановке"), this), "CheckBox1", 16, 176, 177, 17);
+    CheckBox1->setChecked(true);
+    Label2 = place(new SizedLabel(QStringLiteral("Вторая остановка"), this), "Label2", 16, 208);
+    ComboBox2 = place(new StopBox(this), "ComboBox2", 120, 200, 233, 21);
+    ComboBox2->setAccessibleName(QStringLiteral("Вторая остановка"));
+    Button1 = place(new QPushButton(QStringLiteral("Найти"), this), "Button1", 360, 160, 121, 37);
+    ListBox1 = place(new ResultList(this), "ListBox1", 16, 232, 121, 259);
+    ListBox1->setAccessibleName(QStringLiteral("Найденные маршруты"));
+}
+
+void TMainForm::createResultFrames()
+{
+    GroupBox1 = place(new QGroupBox(QStringLiteral("Результат"), this), "GroupBox1", 152, 232, 329, 73);
+    number = place(new LinkLabel({}, GroupBox1), "number", 16, 20);
+    number->setToolTip(QStringLiteral("Открыть страницу на сайте"));
+    number->setAccessibleName(QStringLiteral("Маршрут"));
+    descr = place(new SizedLabel({}, GroupBox1), "descr", 16, 44);
+    descr->setAccessibleName(QStringLiteral("Описание маршрута"));
+
+    GroupBox2 = place(new QGroupBox(QStringLiteral("Статистика"), this), "GroupBox2", 152, 320, 329, 49);
+    Label6 = place(new SizedLabel(QStringLiteral("Маршрутов найдено:"), GroupBox2), "Label6", 8, 20);
+    Label8 = place(new SizedLabel({}, GroupBox2), "Label8", 126, 20);
+    Label8->setAccessibleName(QStringLiteral("Маршрутов найдено"));
+    Label5 = place(new SizedLabel(QStringLiteral("Всего в базе:"), GroupBox2), "Label5", 152, 20);
+    Label4 = place(new SizedLabel({}, GroupBox2), "Label4", 234, 20);
+    Label4->setAccessibleName(QStringLiteral("Всего в базе"));
+}
+
+void TMainForm::createJokeFrame()
+{
+    GroupBox3 = place(new QGroupBox(QStringLiteral("Анекдот"), this), "GroupBox3", 152, 384, 329, 105);
+    Memo3 = place(new QPlainTextEdit(GroupBox3), "Memo3", 16, 16, 297, 81);
+    Memo3->setReadOnly(true);
+    Memo3->setFrameShape(QFrame::NoFrame);
+    Memo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo3->setAccessibleName(QStringLiteral("Анекдот"));
+    QFont small = Memo3->font();
+    small.setPixelSize(8);
+    Memo3->setFont(small);
+    Memo3->setContextMenuPolicy(Qt::CustomContextMenu);
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+}
+
+void TMainForm::createBottomControls()
+{
+    Label9 = place(new LinkLabel(QStringLiteral("Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"), this),
+                   "Label9", 8, 504);
+    Label7 = place(new LinkLabel(QStringLiteral("Обсуждение программы на форуме ") + forumAsWritten()
+                                     + QStringLiteral("/ - вопросы/предложения/ошибки"),
+                                 this),
+                   "Label7", 8, 528);
+    Button2 = place(new QPushButton(QStringLiteral("О программе"), this), "Button2", 304, 560, 83, 25);
+    Button3 = place(new QPushButton(QStringLiteral("Выход"), this), "Button3", 400, 560, 83, 25);
+}
+
+void TMainForm::connectHandlers()
+{
+    connectHandler(CheckBox1, &QCheckBox::toggled, this, &TMainForm::CheckBox1Click);
+    connectHandler(ComboBox1, &StopBox::changed, this, &TMainForm::ComboBox1Change);
+    connectHandler(ComboBox2, &StopBox::changed, this, &TMainForm::ComboBox2Change);
+    connectHandler(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
+    // A click, and a keyboard move of the selection, both show the route.
+    connectHandler(ListBox1, &QListWidget::itemClicked, this, &TMainForm::ListBox1Click);
+    connectHandler(ListBox1, &QListWidget::currentRowChanged, this, &TMainForm::ListBox1Click);
+    connectHandler(number, &LinkLabel::clicked, this, &TMainForm::numberClick);
+    connectHandler(Label9, &LinkLabel::clicked, this, &TMainForm::Label9Click);
+    connectHandler(Label9, &LinkLabel::mouseMoved, this, &TMainForm::Label9MouseMove);
+    connectHandler(Label9, &LinkLabel::mouseLeft, this, &TMainForm::Label9MouseLeave);
+    connectHandler(Label7, &LinkLabel::clicked, this, &TMainForm::Label7Click);
+    connectHandler(Label7, &LinkLabel::mouseMoved, this, &TMainForm::Label7MouseMove);
+    connectHandler(Label7, &LinkLabel::mouseLeft, this, &TMainForm::Label7MouseLeave);
+}
+
+void TMainForm::setTabOrder()
+{
+    const QList<QWidget *> order{ComboBox1, ComboBox2, Button1, CheckBox1, Button2, Button3, Memo3, ListBox1};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void TMainForm::FormCreate()
+{
+    if (CheckBox1->isChecked())
+        ComboBox2->setEnabled(false);
+
+    const QStringList names = stops::load(stops::shippedLines(), ostanovki);
+    ComboBox1->addItems(names);
+    ComboBox2->addItems(names);
+    ComboBox1->setSelectedIndex(0);
+    ComboBox2->setSelectedIndex(1);
+
+    Label4->setText(QString::number(ComboBox1->count()));
+
+    Button1Click();
+}
+
+void TMainForm::CheckBox1Click()
+{
+    if (CheckBox1->isChecked()) {
+        ComboBox2->setEnabled(false);
+    } else {
+        ComboBox2->setEnabled(true);
+        ComboBox2->setSelectedIndex(0);
+    }
+}
+
+void TMainForm::ComboBox1Change()
+{
+    if (CheckBox1->isChecked()) {
+        ComboBox2->setSelectedIndex(ComboBox1->selectedIndex());
+        ComboBox2->update();
+    }
+}
+
+void TMainForm::ComboBox2Change()
+{
+    if (CheckBox1->isChecked()) {
+        ComboBox1->setSelectedIndex(ComboBox2->selectedIndex());
+        ComboBox1->update();
+    }
+}
+
+void TMainForm::Button1Click()
+{
+    number->setText({});
+    descr->setText({});
+    ListBox1->clear();
+    try {
+        QStringList found;
+        if (CheckBox1->isChecked()) {
+            ComboBox2->setSelectedIndex(ComboBox1->selectedIndex());
+            found = search::routesOfStop(ostanovki, ComboBox1->selectedIndex());
+        } else {
+            ComboBox2->setEnabled(true);
+            found = search::commonRoutes(ostanovki, ComboBox1->selectedIndex(), ComboBox2->selectedIndex());
+        }
+        ComboBox2->update();
+        ComboBox1->update();
+        for (const QString &code : std::as_const(found))
+            ListBox1->addCode(code);
+        Label8->setText(ListBox1->count() > 0 ? QString::number(ListBox1->count()) : QStringLiteral("нет прямых"));
+    } catch (...) {
+        // Find never reports: what was done before the error stays.
+    }
+}
+
+void TMainForm::ListBox1Click()
+{
+    descr->setText({});
+    number->setText({});
+    try {
+        const QListWidgetItem *selected = ListBox1->currentItem();
+        if (!selected || !selected->isSelected())
+            return;
+        number->setText(selected->text());
+        if (const auto description = routeinfo::lookup(number->text()))
+            descr->setText(*description);
+    } catch (...) {
+        // Showing a route never reports.
+    }
+}
+
+void TMainForm::numberClick()
+{
+    openWebAddress(routeinfo::routePageAddress(kSiteBase, number->text()));
+}
+
+void TMainForm::Label9Click()
+{
+    openWebAddress(kSiteBase + QStringLiteral("/soft/"));
+}
+
+void TMainForm::Label7Click()
+{
+    openWebAddress(kForumBase + QStringLiteral("/index.php?showtopic=4355"));
+}
+
+void TMainForm::Label9MouseMove()
+{
+    Label9->setColor(LinkLabel::kHover);
+}
+
+void TMainForm::Label9MouseLeave()
+{
+    Label9->setColor(LinkLabel::kNormal);
+}
+
+void TMainForm::Label7MouseMove()
+{
+    Label7->setColor(LinkLabel::kHover);
+}
+
+void TMainForm::Label7MouseLeave()
+{
+    Label7->setColor(LinkLabel::kNormal);
+}

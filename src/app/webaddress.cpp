@@ -1,0 +1,28 @@
+#include "webaddress.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+std::function<void(const QString &)> &opener()
+{
+    static std::function<void(const QString &)> current;
+    return current;
+}
+
+}  // namespace
+
+void openWebAddress(const QString &address)
+{
+    if (opener()) {
+        opener()(address);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(address));
+}
+
+void setWebAddressOpener(std::function<void(const QString &)> o)
+{
+    opener() = std::move(o);
+}
