@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace settings {
+
+// Thrown by writeIntegers; what() is "Unable to write to " and the file's native path, in UTF-8.
+struct WriteError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Reads a value text as a 32-bit integer: spaces trimmed, at most 2047 characters, optional sign, decimal or hex after "$", "x", "X", "0x", "0X".
+std::optional<qint32> parseInt(const QString &value);
+// Value of key in the first section named section (ASCII case ignored), or defaultValue when missing or not an integer.
+qint32 readInteger(const QString &path, const QString &section, const QString &key, qint32 defaultValue);
+// Sets the keys in section in the given order, keeping the rest of the file, and replaces the file atomically; throws WriteError.
+void writeIntegers(const QString &path, const QString &section, const QList<std::pair<QString, qint32>> &values);
+// "options.ini" beside the running executable (an installed build: in the per-user configuration folder).
+QString optionsPath();
+
+}  // namespace settings

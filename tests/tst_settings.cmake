@@ -1,0 +1,1 @@
+zelta_add_test(tst_settings SOURCES tst_settings.cpp LIBS zelta_settings)

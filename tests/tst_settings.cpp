@@ -1,0 +1,579 @@
+#include "settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <climits>
+#include <optional>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using Values = QList<std::pair<QString, qint32>>;
+
+namespace {
+
+const QString kSection = u"program"_qs;
+const Values kThree = {{u"select"_qs, 0}, {u"first"_qs, 10}, {u"second"_qs, 20}};
+
+// Byte string literal that may hold NUL bytes.
+template <qsizetype N>
+QByteArray raw(const char (&bytes)[N])
+{
+    return QByteArray(bytes, N - 1);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<cannot open>";
+    return file.readAll();
+}
+
+// Every entry below root with its content, so a comparison shows both a
+// changed file and a temporary file left behind.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        entries.insert(QDir(root).relativeFilePath(path), info.isDir() ? QByteArray("<dir>") : readFile(path));
+    }
+    return entries;
+}
+
+#ifdef Q_OS_LINUX
+// Caps the size of the files this process writes, as a full disk would; the
+// cap holds for root too, unlike permissions.
+class FileSizeCap
+{
+public:
+    explicit FileSizeCap(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        handler_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write instead of killing the test
+        rlimit cap = saved_;
+        cap.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &cap) == 0;
+    }
+    ~FileSizeCap()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, handler_);
+    }
+    FileSizeCap(const FileSizeCap &) = delete;
+    FileSizeCap &operator=(const FileSizeCap &) = delete;
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*handler_)(int) = nullptr;
+    bool active_ = false;
+};
+#endif
+
+}  // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parseInt_data();
+    void parseInt();
+    void readInteger_data();
+    void readInteger();
+    void readUnopenablePathGivesDefault();
+    void hugeFile();
+    void writeNewFile();
+    void writeExisting_data();
+    void writeExisting();
+    void writeRoundTrip_data();
+    void writeRoundTrip();
+    void writeFailure_data();
+    void writeFailure();
+    void lastWriterWins();
+    void concurrentWritersNeverExposeAPartialFile();
+    void optionsPathIsBesideExecutable();
+};
+
+void TestSettings::parseInt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+
+    const auto ok = [](const char *name, const QString &text, int value) {
+        QTest::newRow(name) << text << true << value;
+    };
+    const auto none = [](const char *name, const QString &text) {
+        QTest::newRow(name) << text << false << 0;
+    };
+
+    ok("zero", u"0"_qs, 0);
+    ok("decimal", u"42"_qs, 42);
+    ok("plus sign", u"+42"_qs, 42);
+    ok("minus sign", u"-42"_qs, -42);
+    ok("minus zero", u"-0"_qs, 0);
+    ok("leading zeros", u"007"_qs, 7);
+    ok("decimal max", u"2147483647"_qs, INT_MAX);
+    ok("decimal min", u"-2147483648"_qs, INT_MIN);
+    ok("zeros before max", u"000002147483647"_qs, INT_MAX);
+    none("decimal overflow", u"2147483648"_qs);
+    none("negative decimal overflow", u"-2147483649"_qs);
+    none("overflow past 64 bits", u"99999999999999999999999"_qs);
+
+    ok("spaces around", u"  17  "_qs, 17);
+    ok("tabs around", u"\t17\t"_qs, 17);
+    none("empty", QString());
+    none("spaces only", u"   "_qs);
+    none("letters", u"abc"_qs);
+    none("trailing letters", u"12abc"_qs);
+    none("inner space", u"1 2"_qs);
+    none("space after sign", u"- 5"_qs);
+    none("sign alone", u"-"_qs);
+    none("two signs", u"+-5"_qs);
+    none("doubled sign", u"--5"_qs);
+    none("decimal point", u"1.5"_qs);
+    none("exponent", u"1e3"_qs);
+    none("fullwidth digits", u"１２"_qs);
+    none("arabic-indic digits", u"١٢"_qs);
+
+    ok("hex 0x prefix", u"0x1F"_qs, 31);
+    ok("hex 0X prefix", u"0X1f"_qs, 31);
+    ok("hex x prefix", u"x10"_qs, 16);
+    ok("hex X prefix", u"X10"_qs, 16);
+    ok("hex $ prefix", u"$FF"_qs, 255);
+    ok("hex lowercase digits", u"0xabcdef"_qs, 0xabcdef);
+    ok("hex with spaces around", u" 0x0A "_qs, 10);
+    ok("hex max positive", u"0x7FFFFFFF"_qs, INT_MAX);
+    ok("hex high bit is the lowest value", u"0x80000000"_qs, INT_MIN);
+    ok("hex eight F is -1", u"0xFFFFFFFF"_qs, -1);
+    ok("hex leading zeros do not count", u"0x00000000000A"_qs, 10);
+    none("hex nine significant digits", u"0x1FFFFFFFF"_qs);
+    none("hex just past 32 bits", u"$100000000"_qs);
+    ok("hex minus", u"-0x10"_qs, -16);
+    ok("hex plus", u"+$10"_qs, 16);
+    ok("hex minus with x prefix", u"-x1"_qs, -1);
+    ok("hex minus wraps the 32 bits", u"-0xFFFFFFFF"_qs, 1);
+    ok("hex minus high bit stays lowest", u"-0x80000000"_qs, INT_MIN);
+    none("hex prefix without digits", u"0x"_qs);
+    none("hex $ without digits", u"$"_qs);
+    none("hex sign and prefix without digits", u"-$"_qs);
+    none("hex sign after prefix", u"0x-5"_qs);
+    none("hex plus after $", u"$+5"_qs);
+    none("hex doubled prefix", u"0x0x5"_qs);
+    none("hex space after prefix", u"0x 5"_qs);
+    none("hex bad digit", u"0x1G"_qs);
+    none("hex digits without prefix", u"1F"_qs);
+    none("zero before hex prefix", u"00x5"_qs);
+
+    const QString zeros2046(2046, u'0');
+    ok("junk past 2047 characters is cut", u"7"_qs + QString(2046, u' ') + u"x"_qs, 7);
+    ok("digits past 2047 characters are cut", zeros2046 + u"12"_qs, 1);
+    none("2047th character is read", zeros2046 + u"x"_qs);
+    ok("2048th character is cut", zeros2046 + u"0x"_qs, 0);
+    ok("number padded far past the cut", u"5"_qs + QString(3000, u' '), 5);
+    ok("leading spaces do not count toward the cut", QString(3000, u' ') + u"5"_qs, 5);
+    none("3000 digits overflow within the cut", QString(3000, u'9'));
+}
+
+void TestSettings::parseInt()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+
+    const std::optional<qint32> result = settings::parseInt(text);
+    QCOMPARE(result.has_value(), valid);
+    if (valid)
+        QCOMPARE(*result, value);
+}
+
+void TestSettings::readInteger_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("expected");  // the default is -7
+
+    const auto row = [](const char *name, const QByteArray &content, int expected) {
+        QTest::newRow(name) << true << content << kSection << u"first"_qs << expected;
+    };
+
+    QTest::newRow("no file") << false << QByteArray() << kSection << u"first"_qs << -7;
+    row("empty file", "", -7);
+    row("plain", "[program]\nfirst=5\n", 5);
+    row("CR LF endings", "[program]\r\nselect=1\r\nfirst=5\r\n", 5);
+    row("CR LF, last line without LF", "[program]\r\nfirst=5\r", 5);
+    row("last line without ending", "[program]\nfirst=5", 5);
+    row("no section", "[other]\nfirst=5\n", -7);
+    row("key above every section", "first=5\n[program]\n", -7);
+    row("key only in a later section", "[program]\nselect=1\n[other]\nfirst=5\n", -7);
+    row("section name is whole", "[programs]\nfirst=5\n", -7);
+    row("key name is whole", "[program]\nfirst2=5\nfirs=6\n", -7);
+    row("upper case section and key in file", "[PROGRAM]\nFIRST=5\n", 5);
+    QTest::newRow("mixed case names asked for") << true << QByteArray("[program]\nfirst=5\n")
+                                                << u"PrOgRaM"_qs << u"First"_qs << 5;
+    row("blanks around names and value", "  [ program ]\t\n  first \t=  5 \t\n", 5);
+    row("comment after header", "[program] ; remembered state\nfirst=5\n", 5);
+    row("comment line is not a key", "[program]\n;first=3\nfirst=4\n", 4);
+    row("line without '=' is skipped", "[program]\nfirst\nfirst=4\n", 4);
+    row("first duplicate key wins", "[program]\nfirst=1\nFirst=2\n", 1);
+    row("invalid first duplicate still wins", "[program]\nfirst=abc\nfirst=2\n", -7);
+    row("first duplicate section wins", "[program]\nfirst=1\n[Program]\nfirst=2\n", 1);
+    row("later duplicate section is not consulted", "[program]\nselect=1\n[program]\nfirst=2\n", -7);
+    row("letters give the default", "[program]\nfirst=abc\n", -7);
+    row("empty value gives the default", "[program]\nfirst=\n", -7);
+    row("hex value", "[program]\nfirst=0x0A\n", 10);
+    row("eight hex F", "[program]\nfirst=0xFFFFFFFF\n", -1);
+    row("decimal overflow gives the default", "[program]\nfirst=2147483648\n", -7);
+    row("'=' inside the value", "[program]\nfirst==5\n", -7);
+    row("unclosed header still opens a section", "[program]\n[other\nfirst=5\n", -7);
+    row("binary bytes around the section",
+        raw("\x00\xff\xfe[\x01\n\x00=\x00\n\xc0\xc1\r\r\n[program]\n\x00\x7f=\x80\nfirst=5\n\xff\xff"), 5);
+    row("binary byte in the value", raw("[program]\nfirst=5\x00\n"), -7);
+    row("non-ASCII byte in the value", "[program]\nfirst=5\xa0\n", -7);
+    row("NUL inside the key name", raw("[program]\nfir\x00st=5\nfirst=6\n"), 6);
+    row("100,000-character line before the key",
+        "[program]\n" + QByteArray(100000, 'q') + "\nfirst=5\n", 5);
+    row("100,000-character key line ignored", "[program]\n" + QByteArray(100000, 'k') + "=1\nfirst=5\n", 5);
+    row("number followed by 100,000 spaces", "[program]\nfirst=5" + QByteArray(100000, ' ') + "\n", 5);
+    row("100,000 spaces before a number", "[program]\nfirst=" + QByteArray(100000, ' ') + "5\n", 5);
+    row("100,000-digit value", "[program]\nfirst=" + QByteArray(100000, '1') + "\n", -7);
+    row("zeros running past the cut", "[program]\nfirst=" + QByteArray(2046, '0') + "12\n", 1);
+}
+
+void TestSettings::readInteger()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(int, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    if (exists)
+        writeFile(path, content);
+
+    QCOMPARE(settings::readInteger(path, section, key, -7), expected);
+    if (exists)
+        QCOMPARE(readFile(path), content);  // reading never changes the file
+}
+
+void TestSettings::readUnopenablePathGivesDefault()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+
+    const QString directory = dir.filePath(u"options.ini"_qs);
+    QVERIFY(QDir().mkdir(directory));
+    QCOMPARE(settings::readInteger(directory, kSection, u"first"_qs, 3), 3);
+
+    const QString plain = dir.filePath(u"plain"_qs);
+    writeFile(plain, "[program]\nfirst=5\n");
+    QCOMPARE(settings::readInteger(plain + u"/options.ini"_qs, kSection, u"first"_qs, 3), 3);
+}
+
+void TestSettings::hugeFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+
+    // About 30 MB of random bytes (with a fixed seed), then the section.
+    QList<quint32> noise(30 * 1024 * 1024 / sizeof(quint32));
+    QRandomGenerator(20240601).fillRange(noise.data(), noise.size());
+    const QByteArray head = "; generated\n"
+        + QByteArray(reinterpret_cast<const char *>(noise.constData()), noise.size() * sizeof(quint32))
+        + "\n";
+    writeFile(path, head + "[Program]\r\nFirst = 0x1F\r\n");
+
+    QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, -7), 31);
+    QCOMPARE(settings::readInteger(path, kSection, u"second"_qs, -7), -7);
+
+    settings::writeIntegers(path, kSection, {{u"first"_qs, 7}, {u"second"_qs, 8}});
+    QVERIFY(readFile(path) == head + "[Program]\r\nFirst = 7\r\nsecond=8\n");
+}
+
+void TestSettings::writeNewFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+
+    settings::writeIntegers(path, kSection, {{u"select"_qs, 1}, {u"first"_qs, 0}, {u"second"_qs, 0}});
+    QCOMPARE(readFile(path), QByteArray("[program]\nselect=1\nfirst=0\nsecond=0\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{u"options.ini"_qs});
+}
+
+void TestSettings::writeExisting_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");  // after writing select=0, first=10, second=20
+
+    QTest::newRow("empty file") << QByteArray("") << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n");
+    QTest::newRow("only values change")
+        << QByteArray("; state of the window\n[view]\nzoom=3\n\n[program]\nselect=1\n; stops\nfirst=0\n"
+                      "second=1\nother=9\n\n[tail]\nk=v\n")
+        << QByteArray("; state of the window\n[view]\nzoom=3\n\n[program]\nselect=0\n; stops\nfirst=10\n"
+                      "second=20\nother=9\n\n[tail]\nk=v\n");
+    QTest::newRow("CR LF kept")
+        << QByteArray("[program]\r\nselect=1\r\nfirst=0\r\nsecond=1\r\n")
+        << QByteArray("[program]\r\nselect=0\r\nfirst=10\r\nsecond=20\r\n");
+    QTest::newRow("mixed endings kept per line")
+        << QByteArray("[program]\nselect=1\r\nfirst=0\nsecond=1\r\n")
+        << QByteArray("[program]\nselect=0\r\nfirst=10\nsecond=20\r\n");
+    QTest::newRow("names keep their case and spacing")
+        << QByteArray("  [ PROGRAM ] ;x\nSELECT = 1 \t\n\tFirst=\t0x0A\nsecond =\n")
+        << QByteArray("  [ PROGRAM ] ;x\nSELECT = 0 \t\n\tFirst=\t10\nsecond =20\n");
+    QTest::newRow("missing keys go after the section's last line, in order")
+        << QByteArray("[program]\nfirst=3\n; note\n\n\n[other]\nselect=5\n")
+        << QByteArray("[program]\nfirst=10\n; note\nselect=0\nsecond=20\n\n\n[other]\nselect=5\n");
+    QTest::newRow("missing keys after a bare header")
+        << QByteArray("[program]\n[other]\nx=1\n")
+        << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n[other]\nx=1\n");
+    QTest::newRow("added keys use CR LF in a CR LF file")
+        << QByteArray("[program]\r\nfirst=3\r\n\r\n[other]\r\n")
+        << QByteArray("[program]\r\nfirst=10\r\nselect=0\r\nsecond=20\r\n\r\n[other]\r\n");
+    QTest::newRow("section ends the file without a line ending")
+        << QByteArray("[program]\nselect=1")
+        << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20");
+    QTest::newRow("missing section appended")
+        << QByteArray("[other]\nfirst=1\n")
+        << QByteArray("[other]\nfirst=1\n[program]\nselect=0\nfirst=10\nsecond=20\n");
+    QTest::newRow("missing section after a last line without ending")
+        << QByteArray("[other]\r\nfirst=1")
+        << QByteArray("[other]\r\nfirst=1\r\n[program]\r\nselect=0\r\nfirst=10\r\nsecond=20\r\n");
+    QTest::newRow("only the first duplicate key changes")
+        << QByteArray("[program]\nselect=1\nfirst=1\nfirst=2\nsecond=1\n")
+        << QByteArray("[program]\nselect=0\nfirst=10\nfirst=2\nsecond=20\n");
+    QTest::newRow("only the first matching section changes")
+        << QByteArray("[program]\nselect=1\n[Program]\nfirst=1\nsecond=1\n")
+        << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n[Program]\nfirst=1\nsecond=1\n");
+    QTest::newRow("binary bytes elsewhere kept")
+        << raw("\x00\xff\r[\x01\n[program]\nselect=\x01\x02\nfirst=0\n\xfe\x00second=1\n")
+        << raw("\x00\xff\r[\x01\n[program]\nselect=0\nfirst=10\n\xfe\x00second=1\nsecond=20\n");
+}
+
+void TestSettings::writeExisting()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    writeFile(path, before);
+
+    settings::writeIntegers(path, kSection, kThree);
+    QCOMPARE(readFile(path), after);
+    QCOMPARE(settings::readInteger(path, kSection, u"select"_qs, -7), 0);
+    QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, -7), 10);
+    QCOMPARE(settings::readInteger(path, kSection, u"second"_qs, -7), 20);
+}
+
+void TestSettings::writeRoundTrip_data()
+{
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("no selection") << -1;
+    QTest::newRow("zero") << 0;
+    QTest::newRow("max") << INT_MAX;
+    QTest::newRow("min") << INT_MIN;
+}
+
+void TestSettings::writeRoundTrip()
+{
+    QFETCH(int, value);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+
+    settings::writeIntegers(path, kSection, {{u"first"_qs, value}});
+    QCOMPARE(readFile(path), "[program]\nfirst=" + QByteArray::number(value) + "\n");
+    QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, 12345), value);
+}
+
+enum class Blocker { DirectoryAtPath, PathUnderFile, ReadOnlyDirectory, UnreadableFile, FileSizeLimit };
+
+void TestSettings::writeFailure_data()
+{
+    QTest::addColumn<Blocker>("blocker");
+
+    QTest::newRow("directory where the file should be") << Blocker::DirectoryAtPath;
+    QTest::newRow("path under a regular file") << Blocker::PathUnderFile;
+    QTest::newRow("read-only directory") << Blocker::ReadOnlyDirectory;
+    QTest::newRow("file that cannot be read") << Blocker::UnreadableFile;
+    QTest::newRow("file size limit hit while writing") << Blocker::FileSizeLimit;
+}
+
+void TestSettings::writeFailure()
+{
+    QFETCH(Blocker, blocker);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray old = "; keep me\n[program]\nselect=1\nfirst=3\nsecond=4\n";
+    QString path = dir.filePath(u"options.ini"_qs);
+
+    switch (blocker) {
+    case Blocker::DirectoryAtPath:
+        QVERIFY(QDir().mkdir(path));
+        writeFile(path + u"/inside"_qs, old);
+        break;
+    case Blocker::PathUnderFile:
+        writeFile(dir.filePath(u"plain"_qs), old);
+        path = dir.filePath(u"plain/options.ini"_qs);
+        break;
+    case Blocker::ReadOnlyDirectory:
+#ifdef Q_OS_UNIX
+        if (::geteuid() == 0)
+            QSKIP("permissions do not stop root");
+#endif
+        writeFile(path, old);
+        break;
+    case Blocker::UnreadableFile:
+#ifdef Q_OS_UNIX
+        if (::geteuid() == 0)
+            QSKIP("permissions do not stop root");
+#endif
+        // Writable but not readable: rewriting it would throw its content away.
+        writeFile(path, old);
+        break;
+    case Blocker::FileSizeLimit:
+#ifndef Q_OS_LINUX
+        QSKIP("needs a file size limit");
+#endif
+        // The new file is as large as the old one, so the cap stops it partway.
+        writeFile(path, old + "; " + QByteArray(64 * 1024, 'p') + "\n");
+        break;
+    }
+    const auto before = snapshot(dir.path());
+    if (blocker == Blocker::ReadOnlyDirectory)
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    if (blocker == Blocker::UnreadableFile)
+        QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+
+    QString message;
+    try {
+#ifdef Q_OS_LINUX
+        std::optional<FileSizeCap> cap;
+        if (blocker == Blocker::FileSizeLimit) {
+            cap.emplace(16 * 1024);
+            QVERIFY(cap->active());
+        }
+#endif
+        settings::writeIntegers(path, kSection, kThree);
+    } catch (const settings::WriteError &error) {
+        message = QString::fromUtf8(error.what());
+    }
+    if (blocker == Blocker::ReadOnlyDirectory)
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (blocker == Blocker::UnreadableFile)
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+    QCOMPARE(message, u"Unable to write to "_qs + QDir::toNativeSeparators(path));
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+void TestSettings::lastWriterWins()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    writeFile(path, "[view]\nzoom=2\n");
+
+    settings::writeIntegers(path, kSection, {{u"select"_qs, 1}, {u"first"_qs, 5}, {u"second"_qs, 5}});
+    settings::writeIntegers(path, kSection, kThree);
+    QCOMPARE(readFile(path), QByteArray("[view]\nzoom=2\n[program]\nselect=0\nfirst=10\nsecond=20\n"));
+
+    settings::writeIntegers(path, kSection, {{u"select"_qs, 1}, {u"first"_qs, 5}, {u"second"_qs, 5}});
+    QCOMPARE(readFile(path), QByteArray("[view]\nzoom=2\n[program]\nselect=1\nfirst=5\nsecond=5\n"));
+}
+
+void TestSettings::concurrentWritersNeverExposeAPartialFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    const QByteArray start = "; shared\n[program]\nselect=1\nfirst=0\nsecond=0\n[other]\nx=1\n" + QByteArray(8192, ';') + "\n";
+    const QByteArray byA = "; shared\n[program]\nselect=1\nfirst=111\nsecond=111\n[other]\nx=1\n" + QByteArray(8192, ';') + "\n";
+    const QByteArray byB = "; shared\n[program]\nselect=0\nfirst=222\nsecond=222\n[other]\nx=1\n" + QByteArray(8192, ';') + "\n";
+    writeFile(path, start);
+
+    std::atomic<int> writersLeft{2};
+    std::atomic<int> writeErrors{0};
+    const auto writer = [&](const Values &values) {
+        for (int i = 0; i < 100; ++i) {
+            try {
+                settings::writeIntegers(path, kSection, values);
+            } catch (const settings::WriteError &) {
+                ++writeErrors;
+            }
+        }
+        --writersLeft;
+    };
+
+    QByteArray torn;
+    int reads = 0;
+    std::thread a(writer, Values{{u"select"_qs, 1}, {u"first"_qs, 111}, {u"second"_qs, 111}});
+    std::thread b(writer, Values{{u"select"_qs, 0}, {u"first"_qs, 222}, {u"second"_qs, 222}});
+    while (writersLeft > 0 && torn.isNull()) {
+        const QByteArray seen = readFile(path);
+        ++reads;
+        if (seen != start && seen != byA && seen != byB)
+            torn = seen;
+    }
+    a.join();
+    b.join();
+
+    QCOMPARE(writeErrors.load(), 0);
+    QVERIFY2(torn.isNull(), torn.left(200).constData());
+    const QByteArray last = readFile(path);
+    QVERIFY(last == byA || last == byB);
+    QVERIFY(reads > 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{u"options.ini"_qs});
+}
+
+void TestSettings::optionsPathIsBesideExecutable()
+{
+    const QFileInfo options(settings::optionsPath());
+    QCOMPARE(options.fileName(), u"options.ini"_qs);
+    QVERIFY(options.isAbsolute());
+    QVERIFY(QFileInfo(options.dir(), QFileInfo(QCoreApplication::applicationFilePath()).fileName()).isExecutable());
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
