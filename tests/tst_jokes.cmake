@@ -1,0 +1,1 @@
+zelta_add_test(tst_jokes SOURCES tst_jokes.cpp LIBS zelta_jokes)
