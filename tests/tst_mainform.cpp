@@ -1,6 +1,6 @@
 // Drives the real main window on the offscreen platform.
-#include "errorbox.h"
 #include "linklabel.h"
+#include "messagebox.h"
 #include "resultlist.h"
 #include "sizedlabel.h"
 #include "stopbox.h"
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -66,6 +67,7 @@ private:
     int stop(const QString &name) const { return form->ComboBox1->findText(name, Qt::MatchExactly); }
     void chooseTwoStops(const QString &a, const QString &b);
 
+    QTemporaryDir dir;
     std::unique_ptr<TMainForm> form;
     QStringList opened;
     QStringList errors;
@@ -76,8 +78,8 @@ void TestMainForm::init()
     opened.clear();
     errors.clear();
     setWebAddressOpener([this](const QString &address) { opened.append(address); });
-    errorbox::setPresenter([this](const QString &, const QString &text) { errors.append(text); });
-    form = std::make_unique<TMainForm>();
+    messagebox::setPresenter([this](messagebox::Kind, const QString &, const QString &text) { errors.append(text); });
+    form = std::make_unique<TMainForm>(FormOptions{dir.filePath(u"options.ini"_qs), 1});
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }
@@ -87,7 +89,7 @@ void TestMainForm::cleanup()
     form.reset();
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
     setWebAddressOpener({});
-    errorbox::setPresenter({});
+    messagebox::setPresenter({});
 }
 
 void TestMainForm::chooseTwoStops(const QString &a, const QString &b)

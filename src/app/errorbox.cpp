@@ -1,25 +1,8 @@
 #include "errorbox.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include "messagebox.h"
 
 namespace errorbox {
-
-namespace {
-
-Presenter &presenter()
-{
-    static Presenter current;
-    return current;
-}
-
-void showMessageBox(const QString &title, const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, QApplication::activeWindow());
-    box.exec();
-}
-
-}  // namespace
 
 QString withFullStop(const QString &text)
 {
@@ -30,11 +13,7 @@ QString withFullStop(const QString &text)
 
 void show(const QString &text)
 {
-    const QString shown = withFullStop(text);
-    if (presenter())
-        presenter()(kTitle, shown);
-    else
-        showMessageBox(kTitle, shown);
+    messagebox::show(messagebox::Kind::Error, kTitle, withFullStop(text));
 }
 
 QString describe(std::exception_ptr error)
@@ -46,11 +25,6 @@ QString describe(std::exception_ptr error)
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
-}
-
-void setPresenter(Presenter p)
-{
-    presenter() = std::move(p);
 }
 
 }  // namespace errorbox

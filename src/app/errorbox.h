@@ -3,10 +3,8 @@
 #include <QString>
 
 #include <exception>
-#include <functional>
 
-class QWidget;
-
+// The default error box: what an exception that leaves a handler turns into.
 namespace errorbox {
 
 inline const QString kTitle = QStringLiteral("ЗЕЛТА Воронеж");
@@ -16,12 +14,8 @@ inline const QString kTitle = QStringLiteral("ЗЕЛТА Воронеж");
 QString withFullStop(const QString &text);
 // Shows the error box (error icon, OK only, application title) with text.
 void show(const QString &text);
-// Text of an exception as the error box shows it.
+// Text of an exception as the error box shows it, before the full-stop rule.
 QString describe(std::exception_ptr error);
-
-// Replaces how the box is shown (tests capture it); an empty function restores the default.
-using Presenter = std::function<void(const QString &title, const QString &text)>;
-void setPresenter(Presenter presenter);
 
 // Runs fn; an exception that leaves it is shown in the error box and goes no further.
 template <typename Fn>

@@ -1,16 +1,21 @@
 #include "tmainform.h"
 
 #include "config.h"
+#include "cooltrayicon.h"
 #include "errorbox.h"
+#include "jokes.h"
+#include "messagebox.h"
 #include "linklabel.h"
 #include "resultlist.h"
 #include "routeinfo.h"
 #include "search.h"
+#include "settings.h"
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "webaddress.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -22,11 +27,13 @@ namespace {
 const QString kSiteBase = QStringLiteral(ZELTA_SITE_BASE);
 const QString kForumBase = QStringLiteral(ZELTA_FORUM_BASE);
 
-// The forum as users write it: the address without its scheme.
-QString forumAsWritten()
+const QString kSection = QStringLiteral("program");
+
+// An address as users write it: without its scheme.
+QString asWritten(const QString &address)
 {
-    const qsizetype scheme = kForumBase.indexOf(QStringLiteral("://"));
-    return scheme < 0 ? kForumBase : kForumBase.mid(scheme + 3);
+    const qsizetype scheme = address.indexOf(QStringLiteral("://"));
+    return scheme < 0 ? address : address.mid(scheme + 3);
 }
 
 template <typename W>
@@ -54,7 +61,10 @@ void connectHandler(Sender *sender, Signal signal, TMainForm *form, void (TMainF
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
+TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
+    : QWidget(parent),
+      m_settingsPath(options.settingsPath.isEmpty() ? settings::optionsPath() : options.settingsPath),
+      m_draw(options.jokeSeed.value_or(jokes::Draw::clockSeed()))
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(errorbox::kTitle);
@@ -74,15 +84,27 @@ TMainForm::TMainForm(QWidget *parent) : QWidget(parent)
     setFont(f);
 
     createControls();
+    createTrayIcon();
     connectHandlers();
     setTabOrder();
     if (const QScreen *s = screen())
         move(s->availableGeometry().center() - rect().center());
 
-    errorbox::guarded([this] { FormCreate(); });
+    if (options.runFormCreate)
+        errorbox::guarded([this] { FormCreate(); });
 }
 
 TMainForm::~TMainForm() = default;
+
+QString TMainForm::aboutText()
+{
+    return QStringList{
+        QStringLiteral("Идея, база данных, программирование - ") + QStringLiteral(ZELTA_FIRST_AUTHOR),
+        QStringLiteral("Программирование, поддержка в сети - ") + QStringLiteral(ZELTA_SECOND_AUTHOR),
+        QStringLiteral("Официальный сайт проекта - ") + asWritten(kSiteBase),
+        QStringLiteral("Воронеж, 2009 год"),
+    }.join(u'\n');
+}
 
 void TMainForm::createControls()
 {
@@ -106,15 +128,20 @@ void TMainForm::createSearchControls()
 {
     Label1 = place(new SizedLabel(QStringLiteral("Первая остановка"), this), "Label1", 16, 152);
     ComboBox1 = place(new StopBox(this), "ComboBox1", 120, 144, 233, 21);
-    ComboBox1->setAccessibleName(QStringLiteral("Первая остановка"));
+    ComboBox1->setAccessibleDescription(QStringLiteral("Начните вводить название остановки или выберите её из списка"));
+    Label1->setBuddy(ComboBox1);  // a screen reader names the box by its label
     CheckBox1 = place(new QCheckBox(QStringLiteral("По одной остановке"), this), "CheckBox1", 16, 176, 177, 17);
     CheckBox1->setChecked(true);
+    CheckBox1->setAccessibleDescription(QStringLiteral("Искать маршруты одной остановки, а не общие для двух"));
     Label2 = place(new SizedLabel(QStringLiteral("Вторая остановка"), this), "Label2", 16, 208);
     ComboBox2 = place(new StopBox(this), "ComboBox2", 120, 200, 233, 21);
-    ComboBox2->setAccessibleName(QStringLiteral("Вторая остановка"));
+    ComboBox2->setAccessibleDescription(QStringLiteral("Остановка, до которой нужно доехать без пересадки"));
+    Label2->setBuddy(ComboBox2);
     Button1 = place(new QPushButton(QStringLiteral("Найти"), this), "Button1", 360, 160, 121, 37);
+    Button1->setAccessibleDescription(QStringLiteral("Показать маршруты выбранных остановок"));
     ListBox1 = place(new ResultList(this), "ListBox1", 16, 232, 121, 259);
     ListBox1->setAccessibleName(QStringLiteral("Найденные маршруты"));
+    ListBox1->setAccessibleDescription(QStringLiteral("Выберите маршрут, чтобы увидеть его конечные остановки"));
 }
 
 void TMainForm::createResultFrames()
@@ -122,17 +149,18 @@ void TMainForm::createResultFrames()
     GroupBox1 = place(new QGroupBox(QStringLiteral("Результат"), this), "GroupBox1", 152, 232, 329, 73);
     number = place(new LinkLabel({}, GroupBox1), "number", 16, 20);
     number->setToolTip(QStringLiteral("Открыть страницу на сайте"));
-    number->setAccessibleName(QStringLiteral("Маршрут"));
+    // Labels are read by their text; the description says what the text is.
+    number->setAccessibleDescription(QStringLiteral("Выбранный маршрут; открыть его страницу на сайте"));
     descr = place(new SizedLabel({}, GroupBox1), "descr", 16, 44);
-    descr->setAccessibleName(QStringLiteral("Описание маршрута"));
+    descr->setAccessibleDescription(QStringLiteral("Конечные остановки маршрута"));
 
     GroupBox2 = place(new QGroupBox(QStringLiteral("Статистика"), this), "GroupBox2", 152, 320, 329, 49);
     Label6 = place(new SizedLabel(QStringLiteral("Маршрутов найдено:"), GroupBox2), "Label6", 8, 20);
     Label8 = place(new SizedLabel({}, GroupBox2), "Label8", 126, 20);
-    Label8->setAccessibleName(QStringLiteral("Маршрутов найдено"));
+    Label8->setAccessibleDescription(QStringLiteral("Маршрутов найдено"));
     Label5 = place(new SizedLabel(QStringLiteral("Всего в базе:"), GroupBox2), "Label5", 152, 20);
     Label4 = place(new SizedLabel({}, GroupBox2), "Label4", 234, 20);
-    Label4->setAccessibleName(QStringLiteral("Всего в базе"));
+    Label4->setAccessibleDescription(QStringLiteral("Всего остановок в базе"));
 }
 
 void TMainForm::createJokeFrame()
@@ -145,24 +173,56 @@ void TMainForm::createJokeFrame()
     Memo3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo3->setAccessibleName(QStringLiteral("Анекдот"));
+    Memo3->setAccessibleDescription(QStringLiteral("В контекстном меню можно выбрать новый анекдот"));
     QFont small = Memo3->font();
     small.setPixelSize(8);
     Memo3->setFont(small);
-    Memo3->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A read-only text gains nothing from taking Tab, and keeping it would trap keyboard users.
+    Memo3->setTabChangesFocus(true);
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("новый анекдот"));
+    N1->setObjectName(QStringLiteral("N1"));
+    // Our menu stands in place of the toolkit's own edit menu.
+    Memo3->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo3, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(Memo3->viewport()->mapToGlobal(pos)); });
 }
 
 void TMainForm::createBottomControls()
 {
     Label9 = place(new LinkLabel(QStringLiteral("Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"), this),
                    "Label9", 8, 504);
-    Label7 = place(new LinkLabel(QStringLiteral("Обсуждение программы на форуме ") + forumAsWritten()
+    Label7 = place(new LinkLabel(QStringLiteral("Обсуждение программы на форуме ") + asWritten(kForumBase)
                                      + QStringLiteral("/ - вопросы/предложения/ошибки"),
                                  this),
                    "Label7", 8, 528);
+    Label9->setAccessibleDescription(QStringLiteral("Открыть страницу программы в браузере"));
+    Label7->setAccessibleDescription(QStringLiteral("Открыть обсуждение программы на форуме в браузере"));
     Button2 = place(new QPushButton(QStringLiteral("О программе"), this), "Button2", 304, 560, 83, 25);
     Button3 = place(new QPushButton(QStringLiteral("Выход"), this), "Button3", 400, 560, 83, 25);
+    Button2->setAccessibleDescription(QStringLiteral("Об авторах и сайте проекта"));
+    Button3->setAccessibleDescription(QStringLiteral("Сохранить выбор и закрыть программу"));
+}
+
+void TMainForm::createTrayIcon()
+{
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    const auto item = [this](const char *name, const QString &text) {
+        QAction *action = PopupMenu2->addAction(text);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    N2 = item("N2", QStringLiteral("Показать"));
+    N7 = item("N7", QStringLiteral("Свернуть"));
+    N3 = PopupMenu2->addSeparator();
+    N3->setObjectName(QStringLiteral("N3"));
+    N4 = item("N4", QStringLiteral("О программе"));
+    N5 = PopupMenu2->addSeparator();
+    N5->setObjectName(QStringLiteral("N5"));
+    N6 = item("N6", QStringLiteral("Выход"));
+    CoolTrayIcon = new ::CoolTrayIcon(this, PopupMenu2);
 }
 
 void TMainForm::connectHandlers()
@@ -181,6 +241,13 @@ void TMainForm::connectHandlers()
     connectHandler(Label7, &LinkLabel::clicked, this, &TMainForm::Label7Click);
     connectHandler(Label7, &LinkLabel::mouseMoved, this, &TMainForm::Label7MouseMove);
     connectHandler(Label7, &LinkLabel::mouseLeft, this, &TMainForm::Label7MouseLeave);
+    connectHandler(N1, &QAction::triggered, this, &TMainForm::N1Click);
+    connectHandler(Button2, &QPushButton::clicked, this, &TMainForm::Button2Click);
+    connectHandler(Button3, &QPushButton::clicked, this, &TMainForm::Button3Click);
+    connectHandler(N2, &QAction::triggered, this, &TMainForm::N2Click);
+    connectHandler(N7, &QAction::triggered, this, &TMainForm::N7Click);
+    connectHandler(N4, &QAction::triggered, this, &TMainForm::N4Click);
+    connectHandler(N6, &QAction::triggered, this, &TMainForm::N6Click);
 }
 
 void TMainForm::setTabOrder()
@@ -201,9 +268,94 @@ void TMainForm::FormCreate()
     ComboBox1->setSelectedIndex(0);
     ComboBox2->setSelectedIndex(1);
 
+    anekdoty = jokes::shipped();
+    showJoke(true);
+
     Label4->setText(QString::number(ComboBox1->count()));
 
+    readSettings();
+
     Button1Click();
+}
+
+void TMainForm::showJoke(bool atStart)
+{
+    const int i = m_draw.next(int(anekdoty.size()));
+    if (i < 1)
+        return;
+    // At start the joke is added as a line of the empty memo, so a line break follows it.
+    Memo3->setPlainText(atStart ? anekdoty.at(i - 1) + u'\n' : anekdoty.at(i - 1));
+}
+
+void TMainForm::readSettings()
+{
+    // Each default is the control's state at this moment.
+    const qint32 select = settings::readInteger(m_settingsPath, kSection, QStringLiteral("select"), CheckBox1->isChecked());
+    CheckBox1->setChecked(select != 0);
+    ComboBox1->setSelectedIndex(
+        settings::readInteger(m_settingsPath, kSection, QStringLiteral("first"), ComboBox1->selectedIndex()));
+    ComboBox2->setSelectedIndex(
+        settings::readInteger(m_settingsPath, kSection, QStringLiteral("second"), ComboBox2->selectedIndex()));
+}
+
+void TMainForm::FormDestroy()
+{
+    settings::writeIntegers(m_settingsPath, kSection,
+                            {{QStringLiteral("select"), CheckBox1->isChecked() ? 1 : 0},
+                             {QStringLiteral("first"), ComboBox1->selectedIndex()},
+                             {QStringLiteral("second"), ComboBox2->selectedIndex()}});
+}
+
+void TMainForm::closeForm()
+{
+    // However the window is closed, the settings are written once and the program ends.
+    if (m_closed)
+        return;
+    m_closed = true;
+    hide();
+    errorbox::guarded([this] { FormDestroy(); });
+    emit finished();
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    closeForm();
+}
+
+void TMainForm::N1Click()
+{
+    showJoke(false);
+}
+
+void TMainForm::Button2Click()
+{
+    messagebox::show(messagebox::Kind::Information, QStringLiteral("О программе"), aboutText());
+}
+
+void TMainForm::N4Click()
+{
+    Button2Click();
+}
+
+void TMainForm::Button3Click()
+{
+    closeForm();
+}
+
+void TMainForm::N6Click()
+{
+    closeForm();
+}
+
+void TMainForm::N2Click()
+{
+    CoolTrayIcon->showMainForm();
+}
+
+void TMainForm::N7Click()
+{
+    CoolTrayIcon->hideMainForm();
 }
 
 void TMainForm::CheckBox1Click()

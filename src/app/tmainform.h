@@ -1,9 +1,13 @@
 #pragma once
 
+#include "jokedraw.h"
 #include "stops.h"
 
 #include <QWidget>
 
+#include <optional>
+
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -11,9 +15,17 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class LinkLabel;
+class CoolTrayIcon;
 class ResultList;
 class SizedLabel;
 class StopBox;
+
+// What differs between the program and a test of its window.
+struct FormOptions {
+    QString settingsPath;             // empty: "options.ini" where the program keeps it
+    std::optional<quint64> jokeSeed;  // empty: seeded from the clock
+    bool runFormCreate = true;        // false: the bare window, for measuring what FormCreate costs
+};
 
 // The main window. Controls carry the names the handlers use; each handler
 // reads controls, calls a module and writes controls.
@@ -22,8 +34,11 @@ class TMainForm : public QWidget
     Q_OBJECT
 
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    explicit TMainForm(const FormOptions &options = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
+
+    // The About text: the authors, the site and the year, one a line.
+    static QString aboutText();
 
     // Handlers, one per event of the window's controls.
     void FormCreate();
@@ -39,6 +54,14 @@ public:
     void Label7Click();
     void Label7MouseMove();
     void Label7MouseLeave();
+    void N1Click();
+    void Button2Click();
+    void Button3Click();
+    void N2Click();
+    void N7Click();
+    void N4Click();
+    void N6Click();
+    void FormDestroy();
 
     // Controls.
     QLabel *Image1 = nullptr;
@@ -66,9 +89,26 @@ public:
     LinkLabel *Label7 = nullptr;
     QPushButton *Button2 = nullptr;
     QPushButton *Button3 = nullptr;
+    QAction *N1 = nullptr;
+    QMenu *PopupMenu2 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *N7 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *N4 = nullptr;
+    QAction *N5 = nullptr;
+    QAction *N6 = nullptr;
+    ::CoolTrayIcon *CoolTrayIcon = nullptr;
 
     // Program-wide data, filled by FormCreate.
     stops::Table ostanovki;
+    QStringList anekdoty;
+
+signals:
+    // The window has closed and written its settings: the program may end.
+    void finished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
@@ -77,6 +117,14 @@ private:
     void createResultFrames();
     void createJokeFrame();
     void createBottomControls();
+    void createTrayIcon();
+    void showJoke(bool atStart);
+    void readSettings();
+    void closeForm();
     void connectHandlers();
     void setTabOrder();
+
+    QString m_settingsPath;
+    jokes::Draw m_draw;
+    bool m_closed = false;
 };

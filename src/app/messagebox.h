@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Modal message boxes with an OK button only. Tests replace the presenter to
+// read what would be shown instead of answering a modal box.
+namespace messagebox {
+
+enum class Kind { Error, Information };
+
+void show(Kind kind, const QString &title, const QString &text);
+
+using Presenter = std::function<void(Kind kind, const QString &title, const QString &text)>;
+// An empty function restores the real message box.
+void setPresenter(Presenter presenter);
+
+}  // namespace messagebox
