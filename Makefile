@@ -1,9 +1,19 @@
 # Thin wrapper over CMake. Each target installs what is missing, configures and builds.
 BUILD       ?= build
 ASAN_BUILD  ?= build-asan
+INST_BUILD  ?= build-installed
+FUZZ_BUILD  ?= build-fuzz
+FUZZ_SECONDS ?= 60
+PREFIX      ?= /usr/local
+FUZZERS     = fuzz_stops fuzz_routes fuzz_jokes fuzz_settings
 JOBS        ?= $(shell nproc)
 
-.PHONY: all deps configure build run test test-unit test-asan clean
+# Sanitizer runs: any report fails the test; leaks only inside system libraries are suppressed.
+SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
+          UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+          LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+
+.PHONY: all deps configure build run test test-unit test-asan test-install install fuzz clean
 
 all: build
 
@@ -25,8 +35,44 @@ run: build
 	fi
 	./$(BUILD)/zelta-voronezh
 
-test: build
+test: test-unit test-asan test-install
+
+test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELTA_SANITIZE=ON
+
+test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SAN_ENV) ctest --output-on-failure -j $(JOBS) -LE e2e
+
+# An installed build keeps its settings in the user's configuration folder.
+$(INST_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(INST_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_INSTALLED_BUILD=ON -DCMAKE_INSTALL_PREFIX=/usr
+
+install: deps $(INST_BUILD)/CMakeCache.txt
+	cmake --build $(INST_BUILD) -j $(JOBS) --target zelta-voronezh
+	cmake --install $(INST_BUILD) --prefix $(PREFIX)
+
+test-install: deps $(INST_BUILD)/CMakeCache.txt
+	cmake --build $(INST_BUILD) -j $(JOBS) --target zelta-voronezh
+	rm -rf $(INST_BUILD)/stage
+	DESTDIR=$(CURDIR)/$(INST_BUILD)/stage cmake --install $(INST_BUILD)
+	sh tests/install/check_installed.sh $(INST_BUILD)/stage /usr
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELTA_SANITIZE=ON -DZELTA_FUZZ=ON
+
+# Each fuzzer runs FUZZ_SECONDS from the committed seeds; a crash fails the run and leaves its input in $(FUZZ_BUILD).
+fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS)
+	@for f in $(FUZZERS); do \
+		seeds=fuzz/corpus/$${f#fuzz_}; work=$(FUZZ_BUILD)/corpus/$$f; mkdir -p $$work; \
+		echo "== $$f for $(FUZZ_SECONDS) s"; \
+		( cd $(FUZZ_BUILD) && $(SAN_ENV) ./fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
+			corpus/$$f $(CURDIR)/$$seeds ) || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD)

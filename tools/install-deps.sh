@@ -3,7 +3,10 @@
 # only when some are missing. Needs root, or sudo.
 set -e
 
+# Build and unit tests.
 PACKAGES="cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2"
+# Sanitizer and fuzzing builds.
+PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 
 missing=""
 for p in $PACKAGES; do
@@ -20,5 +23,6 @@ else
     echo "Missing packages:$missing. Run as root or install sudo, then try again." >&2
     exit 1
 fi
-$SUDO apt-get update
+# CI has just updated the package lists; elsewhere they may be missing or old.
+[ -n "$CI" ] || $SUDO apt-get update
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing

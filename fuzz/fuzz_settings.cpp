@@ -1,0 +1,34 @@
+// Any bytes as a settings file: reading never fails, and whatever stood in the
+// file, writing the three values and reading them back gives those values.
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("options.ini"));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        f.write(bytes);
+    }
+    settings::parseInt(QString::fromLatin1(bytes));
+    const QString section = QStringLiteral("program");
+    const qint32 first = settings::readInteger(path, section, QStringLiteral("first"), 7);
+    const qint32 second = first ^ qint32(size);
+    settings::writeIntegers(path, section,
+                            {{QStringLiteral("select"), 1}, {QStringLiteral("first"), first}, {QStringLiteral("second"), second}});
+    if (settings::readInteger(path, section, QStringLiteral("select"), 0) != 1
+        || settings::readInteger(path, section, QStringLiteral("first"), 0) != first
+        || settings::readInteger(path, section, QStringLiteral("second"), 0) != second)
+        std::abort();
+    return 0;
+}
