@@ -7,7 +7,10 @@
 #include "tmainform.h"
 #include "webaddress.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
+#include <QPlainTextEdit>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -62,6 +65,11 @@ private slots:
     void findEmptiesTheRoute();
     void numberOpensRoutePage();
     void linksOpenAndLightUp();
+
+    void screenReaderNames_data();
+    void screenReaderNames();
+    void stopBoxesAreLabelled();
+    void tabOrder();
 
 private:
     int stop(const QString &name) const { return form->ComboBox1->findText(name, Qt::MatchExactly); }
@@ -395,6 +403,75 @@ void TestMainForm::linksOpenAndLightUp()
     QCOMPARE(opened, (QStringList{u"https://zelta.example.org/soft/"_qs,
                                   u"https://forum.example.net/index.php?showtopic=4355"_qs}));
     QCOMPARE(form->ListBox1->codes(), before);
+}
+
+void TestMainForm::screenReaderNames_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("described");
+
+    QTest::newRow("mode") << u"CheckBox1"_qs << u"По одной остановке"_qs << true;
+    QTest::newRow("find") << u"Button1"_qs << u"Найти"_qs << true;
+    QTest::newRow("results") << u"ListBox1"_qs << u"Найденные маршруты"_qs << true;
+    QTest::newRow("count, read by its text") << u"Label8"_qs << u"10"_qs << true;
+    QTest::newRow("stops in the table") << u"Label4"_qs << u"290"_qs << true;
+    QTest::newRow("joke") << u"Memo3"_qs << u"Анекдот"_qs << true;
+    QTest::newRow("program page link")
+        << u"Label9"_qs << u"Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"_qs << true;
+    QTest::newRow("about") << u"Button2"_qs << u"О программе"_qs << true;
+    QTest::newRow("exit") << u"Button3"_qs << u"Выход"_qs << true;
+}
+
+void TestMainForm::screenReaderNames()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QFETCH(bool, described);
+    auto *widget = form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(!iface->text(QAccessible::Description).isEmpty(), described);
+}
+
+// On Linux a screen reader reads an editable box by its text and names it by the
+// label it is labelled by.
+void TestMainForm::stopBoxesAreLabelled()
+{
+    const QList<std::pair<QWidget *, QWidget *>> pairs{{form->ComboBox1, form->Label1}, {form->ComboBox2, form->Label2}};
+    for (const auto &[box, label] : pairs) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+        const auto labels = iface->relations(QAccessible::Label);
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().first->object(), label);
+        QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+    }
+}
+
+void TestMainForm::tabOrder()
+{
+    form->CheckBox1->setChecked(false);  // the second box takes focus only when enabled
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const QList<QWidget *> expected{form->ComboBox1, form->ComboBox2, form->Button1, form->CheckBox1, form->Button2,
+                                    form->Button3,   form->Memo3,     form->ListBox1, form->ComboBox1};
+    form->ComboBox1->setFocus();
+    QStringList visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        // An editable box keeps the focus in its line edit: name the control, not its part.
+        while (focus && !expected.contains(focus))
+            focus = focus->parentWidget();
+        visited.append(focus ? focus->objectName() : u"?"_qs);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QStringList names;
+    for (const QWidget *w : expected)
+        names.append(w->objectName());
+    QCOMPARE(visited, names);
 }
 
 QTEST_MAIN(TestMainForm)

@@ -129,7 +129,9 @@ void TMainForm::createSearchControls()
     Label1 = place(new SizedLabel(QStringLiteral("Первая остановка"), this), "Label1", 16, 152);
     ComboBox1 = place(new StopBox(this), "ComboBox1", 120, 144, 233, 21);
     ComboBox1->setAccessibleDescription(QStringLiteral("Начните вводить название остановки или выберите её из списка"));
-    Label1->setBuddy(ComboBox1);  // a screen reader names the box by its label
+    // The label names the box; an editable box would otherwise be read by its text.
+    Label1->setBuddy(ComboBox1);
+    ComboBox1->setAccessibleName(Label1->text());
     CheckBox1 = place(new QCheckBox(QStringLiteral("По одной остановке"), this), "CheckBox1", 16, 176, 177, 17);
     CheckBox1->setChecked(true);
     CheckBox1->setAccessibleDescription(QStringLiteral("Искать маршруты одной остановки, а не общие для двух"));
@@ -137,6 +139,7 @@ void TMainForm::createSearchControls()
     ComboBox2 = place(new StopBox(this), "ComboBox2", 120, 200, 233, 21);
     ComboBox2->setAccessibleDescription(QStringLiteral("Остановка, до которой нужно доехать без пересадки"));
     Label2->setBuddy(ComboBox2);
+    ComboBox2->setAccessibleName(Label2->text());
     Button1 = place(new QPushButton(QStringLiteral("Найти"), this), "Button1", 360, 160, 121, 37);
     Button1->setAccessibleDescription(QStringLiteral("Показать маршруты выбранных остановок"));
     ListBox1 = place(new ResultList(this), "ListBox1", 16, 232, 121, 259);
