@@ -260,6 +260,7 @@ void TestMainForm::twoStopFind()
     chooseTwoStops(a, b);
     QCOMPARE(form->ListBox1->codes(), codes);
     QCOMPARE(form->Label8->text(), count);
+    QVERIFY(!form->Label8->geometry().intersects(form->Label5->geometry()));  // "нет прямых" fits
     QVERIFY(form->ListBox1->selectedItems().isEmpty());
     QVERIFY(form->ComboBox2->isEnabled());
 }

@@ -7,6 +7,8 @@ set -e
 PACKAGES="cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2"
 # Sanitizer and fuzzing builds.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+# Desktop entry and metainfo checks; the installed-copy check under a private X server.
+PACKAGES="$PACKAGES desktop-file-utils appstream xvfb xauth xdotool"
 
 missing=""
 for p in $PACKAGES; do
@@ -25,4 +27,4 @@ else
 fi
 # CI has just updated the package lists; elsewhere they may be missing or old.
 [ -n "$CI" ] || $SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing

@@ -161,8 +161,9 @@ void TMainForm::createResultFrames()
     Label6 = place(new SizedLabel(QStringLiteral("Маршрутов найдено:"), GroupBox2), "Label6", 8, 20);
     Label8 = place(new SizedLabel({}, GroupBox2), "Label8", 126, 20);
     Label8->setAccessibleDescription(QStringLiteral("Маршрутов найдено"));
-    Label5 = place(new SizedLabel(QStringLiteral("Всего в базе:"), GroupBox2), "Label5", 152, 20);
-    Label4 = place(new SizedLabel({}, GroupBox2), "Label4", 234, 20);
+    // Further right than the count's own place, so "нет прямых" does not run into them.
+    Label5 = place(new SizedLabel(QStringLiteral("Всего в базе:"), GroupBox2), "Label5", 196, 20);
+    Label4 = place(new SizedLabel({}, GroupBox2), "Label4", 278, 20);
     Label4->setAccessibleDescription(QStringLiteral("Всего остановок в базе"));
 }
 
