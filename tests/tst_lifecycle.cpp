@@ -244,6 +244,9 @@ void TestLifecycle::everyJokeCanAppear()
         seen.insert(jokeAtStart(f.Memo3));
     }
     QCOMPARE(seen.size(), size_t(31));
+    const QStringList all = jokes::shipped();
+    for (const QString &joke : seen)
+        QVERIFY2(all.contains(joke), qPrintable(joke));
 
     start(3);
     seen.clear();
