@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the program need,
-# only when some are missing. Needs root, or sudo.
+# and any named on the command line, only when some are missing. Needs root, or sudo.
 set -e
 
 # Build and unit tests.
@@ -9,6 +9,8 @@ PACKAGES="cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberat
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 # Desktop entry and metainfo checks; the installed-copy check under a private X server.
 PACKAGES="$PACKAGES desktop-file-utils appstream xvfb xauth xdotool"
+# Packages only some targets need (the benchmarks, say), named by the caller.
+PACKAGES="$PACKAGES $*"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,12 +1,11 @@
 #include "config.h"
+#include "application.h"
 #include "errorbox.h"
 #include "tmainform.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(errorbox::kTitle);
     QApplication::setApplicationVersion(QStringLiteral(ZELTA_VERSION));
     // Lets desktops match the window to its desktop entry and icon.
