@@ -25,11 +25,12 @@ namespace {
 
 const QString kFirstStop = u"15 квартал (ТЦ Московский проспект)"_qs;
 
-// QTest::keyClicks drops Cyrillic letters: send each key with its text.
+// QTest::keyClicks drops Cyrillic letters: send each key with its text. Keys go
+// to the box, as the keyboard's do: the box is its edit's focus proxy.
 void typeText(StopBox *box, const QString &text)
 {
     for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 void clickRow(ResultList *list, int row)
@@ -145,7 +146,7 @@ void TestMainForm::typingCompletesAndBackspaceClears()
     QCOMPARE(form->ComboBox2->currentText(), u"Бахметьева"_qs);
 
     // Backspace removes the completed part and does not complete again.
-    QTest::keyClick(form->ComboBox1->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(form->ComboBox1, Qt::Key_Backspace);
     QCOMPARE(changes.count(), 4);
     QCOMPARE(form->ComboBox1->currentText(), u"Бах"_qs);
     QCOMPARE(form->ComboBox1->selectedIndex(), -1);
@@ -285,11 +286,11 @@ void TestMainForm::findWithoutSelectedStop()
     edit->setFocus();
     edit->selectAll();
     if (typed.isEmpty()) {
-        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(form->ComboBox1, Qt::Key_Delete);
     } else {
         // Pasted, as a user would bring in a long text.
         QGuiApplication::clipboard()->setText(typed);
-        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(form->ComboBox1, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(edit->text().size(), qMin(typed.size(), qsizetype(edit->maxLength())));
     }
     QCOMPARE(form->ComboBox1->selectedIndex(), -1);

@@ -9,6 +9,8 @@ PACKAGES="cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberat
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 # Desktop entry and metainfo checks; the installed-copy check under a private X server.
 PACKAGES="$PACKAGES desktop-file-utils appstream xvfb xauth xdotool"
+# End-to-end suite: a private desktop session (X server, buses, accessibility registry, window manager, tray), input and window tools.
+PACKAGES="$PACKAGES python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin xvfb openbox trayer xdotool wmctrl x11-utils x11-apps x11-xkb-utils x11-xserver-utils xkb-data"
 # Packages only some targets need (the benchmarks, say), named by the caller.
 PACKAGES="$PACKAGES $*"
 

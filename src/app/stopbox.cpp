@@ -10,6 +10,8 @@ StopBox::StopBox(QWidget *parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     // Qt's own completer keeps the typed letters' case and does not select; we complete ourselves.
     setCompleter(nullptr);
+    // Keys reach the box itself (its edit's focus proxy), and the edit when sent to it directly.
+    installEventFilter(this);
     lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, &StopBox::userPicked);
     connect(lineEdit(), &QLineEdit::textEdited, this, &StopBox::userEdited);
@@ -24,7 +26,7 @@ void StopBox::setSelectedIndex(int i)
 
 bool StopBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+    if ((watched == lineEdit() || watched == this) && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         m_deleting = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete
                      || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::DeleteStartOfWord)

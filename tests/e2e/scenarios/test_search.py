@@ -1,0 +1,158 @@
+"""The searchable window: start state, modes, Find, typing into the stop boxes."""
+
+from harness.runner import scenario
+from scenarios.common import *  # noqa: F401,F403
+
+
+@scenario
+def start_without_settings(ctx):
+    """A first start shows the whole table in both boxes and searches the first stop"""
+    p = ctx.launch()
+    names = stop_names(ctx)
+    equal(len(names), 290, "stops in the shipped table")
+
+    ctx.step("both boxes list every stop in table order")
+    first, second = p.box_entries(1), p.box_entries(2)
+    equal(first, names, "entries of the first stop box")
+    equal(second, names, "entries of the second stop box")
+    # The table's own order, not a sorted one.
+    equal(first[0], FIRST_STOP, "first entry")
+    equal(first[21], "Бахметьева", "entry 21")
+    equal(first.index("пл. Заставы"), first.index("Пятерочка (9 Января)") + 1, "place of \"пл. Заставы\"")
+    equal(first[-1], "Ярмарка стройматериалов", "last entry")
+    equal(p.total_text(), "290", "\"Всего в базе:\"")
+
+    ctx.step("single-stop mode on the first stop")
+    check(p.checked(SINGLE_MODE), "\"По одной остановке\" is not checked")
+    check(p.box_enabled(1), "the first stop box is disabled")
+    check(not p.box_enabled(2), "the second stop box is enabled in single-stop mode")
+    equal(p.box_text(1), FIRST_STOP, "first stop box")
+    equal(p.box_text(2), FIRST_STOP, "second stop box")
+
+    ctx.step("the start-up search lists the first stop's routes, sorted")
+    p.wait_results(FIRST_STOP_CODES, "10")
+    equal(p.route_shown(), ("", ""), "result frame before any route is chosen")
+
+    ctx.step("the window: title, size, centred")
+    equal(x11.window_name(p.window), TITLE, "window title")
+    x, y, w, h = x11.geometry(p.window)
+    equal((w, h), (491, 593), "client area")
+    frame_x, frame_y, frame_w, frame_h = x11.geometry(x11.frame_of(p.window))
+    for start, size, screen, axis in ((frame_x, frame_w, ctx.session.width, "x"),
+                                      (frame_y, frame_h, ctx.session.height, "y")):
+        check(abs(start + size / 2 - screen / 2) <= 25,
+              "window not centred along %s: frame at %d, size %d" % (axis, start, size))
+
+
+@scenario
+def mode_switching(ctx):
+    """Unchecking and checking the mode moves and locks the second box, searching nothing"""
+    p = ctx.launch()
+    ctx.step("in single-stop mode the second box follows the first at once")
+    choose_stop(p, 1, "Бах", "Бахметьева")
+    wait_box_text(p, 2, "Бахметьева", "the second box to follow the first")
+    equal(p.results(), FIRST_STOP_CODES, "results before \"Найти\"")
+
+    ctx.step("unchecking enables the second box on the table's first stop, without a search")
+    set_single_mode(p, False)
+    poll.until(lambda: p.box_enabled(2), 5.0, "the second box to be enabled")
+    wait_box_text(p, 2, FIRST_STOP, "the second box to move to the first stop")
+    equal(p.box_text(1), "Бахметьева", "first box after unchecking")
+    equal((p.results(), p.count_text()), (FIRST_STOP_CODES, "10"), "results after unchecking")
+
+    ctx.step("checking again disables the second box and leaves it where it is")
+    set_single_mode(p, True)
+    poll.until(lambda: not p.box_enabled(2), 5.0, "the second box to be disabled")
+    equal(p.box_text(2), FIRST_STOP, "second box after checking")
+    equal(p.results(), FIRST_STOP_CODES, "results after checking")
+
+    ctx.step("\"Найти\" copies the first stop into the second box and lists its one route")
+    find(p, ["12а"], "1")
+    wait_box_text(p, 2, "Бахметьева", "Find to copy the first stop into the second box")
+    check(not p.box_enabled(2), "the second box became enabled in single-stop mode")
+
+
+@scenario
+def find_on_two_stops(ctx):
+    """"Найти" in two-stop mode lists the common routes, each matching pair once"""
+    p = ctx.launch()
+    set_single_mode(p, False)
+    choose_stop(p, 1, "Бах", "Бахметьева")
+    choose_stop(p, 2, "Мира", "Мира")
+    equal(p.box_text(1), "Бахметьева", "first box is independent of the second")
+    ctx.step("Бахметьева + Мира: 12а twice")
+    find(p, ["12а", "12а"], "2")
+
+    ctx.step("a new stop changes nothing until \"Найти\"")
+    choose_stop(p, 2, "Реп", "Репное")
+    poll.holds(lambda: p.results() == ["12а", "12а"], 0.3, "the old results")
+    ctx.step("Бахметьева + Репное: no direct route")
+    find(p, [], "нет прямых")
+
+    ctx.step("Волгоградская + Баррикадная: \"65 \" does not match \"65\"")
+    choose_stop(p, 1, "Волгог", "Волгоградская")
+    choose_stop(p, 2, "Барр", "Баррикадная")
+    find(p, ["136в", "2н", "3б", "41", "6", "6м", "91"], "7")
+
+    ctx.step("the same stop twice: a code twice on its line is listed four times")
+    choose_stop(p, 1, "Мира", "Мира")
+    choose_stop(p, 2, "Мира", "Мира")
+    find(p, ["12а", "12а", "12а", "12а", "49б", "49м", "67", "68", "76а", "8"], "10")
+
+
+@scenario
+def typed_completion(ctx):
+    """Typed Cyrillic completes to the first stop that begins with it, in any letter case"""
+    p = ctx.launch()
+    ctx.step("\"бах\" completes to Бахметьева, the completed part highlighted")
+    type_into_box(p, 1, "бах")
+    wait_box_text(p, 1, "Бахметьева", "completion of \"бах\"")
+    equal(p.box_highlight(1), (3, 10), "highlighted part of the first box")
+    wait_box_text(p, 2, "Бахметьева", "the second box to follow the completion")
+
+    ctx.step("further typing replaces the highlighted part and completes again")
+    x11.type_text("м")
+    poll.until(lambda: p.box_text(1) == "Бахметьева" and p.box_highlight(1) == (4, 10), 5.0,
+               "the completion to continue after \"м\"")
+    find(p, ["12а"], "1")
+
+    ctx.step("\"Волг\" completes to the first of Волгоградская and Волгодонская in the table")
+    type_into_box(p, 1, "Волг")
+    wait_box_text(p, 1, "Волгоградская", "completion of \"Волг\"")
+    x11.type_text("од")
+    wait_box_text(p, 1, "Волгодонская", "completion of \"Волгод\"")
+    wait_box_text(p, 2, "Волгодонская", "the second box to follow")
+
+    ctx.step("a text no stop begins with leaves no stop chosen; \"Найти\" still answers")
+    type_into_box(p, 1, "Щщ")
+    wait_box_text(p, 1, "Щщ", "the unmatched text to stay as typed")
+    wait_box_text(p, 2, "", "the second box to follow the empty choice")
+    press(p, "Найти")
+    poll.idle(0.3)
+    check(p.running(), "the program ended after searching with no stop chosen")
+    shown, count = p.results(), p.count_text()
+    equal(count, str(len(shown)) if shown else "нет прямых", "count beside the list %r" % shown)
+
+
+@scenario
+def backspace_leaves_no_stop(ctx):
+    """Backspace removes the highlighted completion, or the letter before the caret, and chooses no stop"""
+    p = ctx.launch()
+    ctx.step("Backspace over a letter before the caret")
+    type_into_box(p, 1, "Бах")
+    wait_box_text(p, 1, "Бахметьева", "completion of \"Бах\"")
+    x11.key("End", "BackSpace")
+    wait_box_text(p, 1, "Бахметьев", "Backspace to delete the last letter")
+    wait_box_text(p, 2, "", "the second box to follow the empty choice")
+
+    ctx.step("Backspace over the highlighted completion")
+    type_into_box(p, 1, "Бах")
+    wait_box_text(p, 1, "Бахметьева", "completion of \"Бах\"")
+    wait_box_text(p, 2, "Бахметьева", "the second box to follow the completion")
+    x11.key("BackSpace")
+    wait_box_text(p, 1, "Бах", "Backspace to delete the highlighted completion")
+    wait_box_text(p, 2, "", "the second box to follow the empty choice")
+    ctx.step("typing on completes again")
+    x11.type_text("м")
+    wait_box_text(p, 1, "Бахметьева", "completion after Backspace")
+    find(p, ["12а"], "1")
