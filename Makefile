@@ -13,7 +13,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build run test test-unit test-asan test-install install fuzz clean
+.PHONY: all deps configure build run test test-unit test-asan test-install install fuzz clean bench
 
 all: build
 
@@ -35,7 +35,8 @@ run: build
 	fi
 	./$(BUILD)/zelta-voronezh
 
-test: test-unit test-asan test-install
+# The whole suite ends with the full ctest run, so its summary closes the output.
+test: test-install test-asan test-unit
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -76,3 +77,15 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD)
+
+# Speed and memory figures of a Release build, printed as one table: start-ups alternating on the
+# offscreen platform and on xcb under Xvfb, in-process figures, callgrind instruction counts.
+BENCH_BUILD  ?= build-bench
+BENCH_ROUNDS ?= 41
+BENCH_ARGS   ?=
+bench:
+	@sh tools/install-deps.sh libbenchmark-dev valgrind
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELTA_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_programs
+	xvfb-run -a -s "-screen 0 1280x1024x24" \
+		$(BENCH_BUILD)/bench/bench_report --rounds $(BENCH_ROUNDS) $(BENCH_ARGS) $(BENCH_BUILD)/bench

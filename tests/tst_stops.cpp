@@ -127,6 +127,15 @@ void TestStops::shippedTableLoads()
     QCOMPARE(table[mira].slot(9), u"12а"_qs);
     QCOMPARE(table[names.indexOf(u"Волгоградская"_qs)].codes().constLast(), u"65 "_qs);
     QCOMPARE(table[290].count, 0);
+
+    // The window's own loader shares the embedded text; it must give the very same table.
+    stops::Table shared;
+    shared[300] = stops::parseLine(u"Лишняя|1"_qs, nullptr);  // a record left from before is cleared
+    QCOMPARE(stops::loadShipped(shared), names);
+    for (int i = 0; i < stops::kMaxStops; ++i) {
+        QCOMPARE(shared[i].count, table[i].count);
+        QCOMPARE(shared[i].filled, table[i].filled);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStops)

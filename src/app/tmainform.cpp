@@ -266,7 +266,7 @@ void TMainForm::FormCreate()
     if (CheckBox1->isChecked())
         ComboBox2->setEnabled(false);
 
-    const QStringList names = stops::load(stops::shippedLines(), ostanovki);
+    const QStringList names = stops::loadShipped(ostanovki);
     ComboBox1->addItems(names);
     ComboBox2->addItems(names);
     ComboBox1->setSelectedIndex(0);

@@ -33,5 +33,7 @@ ostanovka parseLine(const QString &line, QString *name);
 QStringList load(const QStringList &lines, Table &table);
 // Lines of the stop table embedded in the program.
 QStringList shippedLines();
+// The same as load(shippedLines(), table), faster: the names and codes share the embedded text.
+QStringList loadShipped(Table &table);
 
 }  // namespace stops
