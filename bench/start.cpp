@@ -8,8 +8,6 @@
 // Optional arguments: the settings file the full start reads (default: beside the executable), and
 // a joke seed (default: the clock, as the program does), for runs that must repeat exactly.
 #include "application.h"
-#include "config.h"
-#include "errorbox.h"
 #include "tmainform.h"
 
 #include <QApplication>
@@ -58,10 +56,6 @@ int main(int argc, char *argv[])
 {
     // The same application object and set-up as the program's main().
     Application app(argc, argv);
-    QApplication::setApplicationName(errorbox::kTitle);
-    QApplication::setApplicationVersion(QStringLiteral(ZELTA_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(ZELTA_DESKTOP_FILE_NAME));
-    QApplication::setQuitOnLastWindowClosed(false);
 
     const QStringList args = QCoreApplication::arguments();
     FormOptions options;
