@@ -1,4 +1,5 @@
-// An exception that escapes any event handler reaches the error box, not Qt.
+// The application object: who the program is, and an exception that escapes any
+// event handler reaches the error box, not Qt.
 #include "application.h"
 #include "messagebox.h"
 
@@ -27,8 +28,18 @@ class TestApplication : public QObject
     Q_OBJECT
 
 private slots:
+    void identity();
     void exceptionBecomesTheErrorBox();
 };
+
+void TestApplication::identity()
+{
+    QCOMPARE(QCoreApplication::applicationName(), u"ЗЕЛТА Воронеж"_qs);
+    QCOMPARE(QCoreApplication::applicationVersion(), u"0.3"_qs);
+    QCOMPARE(QGuiApplication::desktopFileName(), u"org.example.zeltavoronezh"_qs);
+    // Closing a message box while the window hides in the tray must not end the program.
+    QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+}
 
 void TestApplication::exceptionBecomesTheErrorBox()
 {
