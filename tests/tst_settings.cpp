@@ -457,18 +457,13 @@ void TestSettings::writeFailure()
         path = dir.filePath(u"plain/options.ini"_qs);
         break;
     case Blocker::ReadOnlyDirectory:
-#ifdef Q_OS_UNIX
-        if (::geteuid() == 0)
-            QSKIP("permissions do not stop root");
-#endif
-        writeFile(path, old);
-        break;
     case Blocker::UnreadableFile:
+        // The permissions are taken away below; an unreadable file is writable but not
+        // readable, so rewriting it would throw its content away.
 #ifdef Q_OS_UNIX
         if (::geteuid() == 0)
             QSKIP("permissions do not stop root");
 #endif
-        // Writable but not readable: rewriting it would throw its content away.
         writeFile(path, old);
         break;
     case Blocker::FileSizeLimit:
