@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFile>
+#include <QResource>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -183,10 +184,10 @@ bool shippedLoadersAgree()
 void BM_LoadRouteTable(benchmark::State &state)
 {
     for (auto _ : state) {
-        QFile file(QStringLiteral(":/routeinfo/routes.txt"));
-        if (!file.open(QIODevice::ReadOnly))
+        const QResource resource(QStringLiteral(":/routeinfo/routes.txt"));
+        if (!resource.isValid())
             std::abort();
-        QList<routeinfo::Entry> table = routeinfo::parseTable(QString::fromUtf8(file.readAll()));
+        QList<routeinfo::Entry> table = routeinfo::parseTable(QString::fromUtf8(resource.uncompressedData()));
         benchmark::DoNotOptimize(table);
     }
     state.counters["routes"] = double(routeinfo::shippedTable().size());

@@ -1,31 +1,43 @@
 #include "jokes.h"
 
-#include <QFile>
+#include <QResource>
 
 namespace jokes {
 
 QStringList parse(const QString &text)
 {
-    QString all = text;
-    all.replace(u"\r\n"_qs, u"\n"_qs);
-    // The newline that ends the last line does not start another, empty, line.
-    if (all.endsWith(u'\n'))
-        all.chop(1);
-
+    // One pass over the lines, in place: a text is the stretch of lines between two "%" lines,
+    // copied once, with its CR LF line ends made "\n".
     QStringList texts;
-    QStringList lines;
+    const QStringView all(text);
+    qsizetype textStart = 0;
+    qsizetype textEnd = -1;  // end of the text's last line; -1 while the text has no line
     const auto finishText = [&] {
-        const QString joined = lines.join(u'\n');
         // A "%" at the very start or twice in a row encloses nothing, not an empty joke.
-        if (!joined.isEmpty())
-            texts.append(joined);
-        lines.clear();
+        if (textEnd > textStart) {
+            QString joke = all.sliced(textStart, textEnd - textStart).toString();
+            joke.replace(u"\r\n"_qs, u"\n"_qs);
+            texts.append(joke);
+        }
+        textEnd = -1;
     };
-    for (const QString &line : all.split(u'\n')) {
-        if (line == u"%")
+    qsizetype lineStart = 0;
+    while (lineStart <= all.size()) {
+        qsizetype next = all.indexOf(u'\n', lineStart);
+        qsizetype lineEnd = next < 0 ? all.size() : next;
+        if (next > lineStart && all.at(next - 1) == u'\r')
+            --lineEnd;  // CR LF ends this line; a lone CR is text
+        if (all.sliced(lineStart, lineEnd - lineStart) == u"%") {
             finishText();
-        else
-            lines.append(line);
+        } else {
+            if (textEnd < 0)
+                textStart = lineStart;
+            textEnd = lineEnd;
+        }
+        // The line end that closes the text starts no further, empty, line.
+        if (next < 0 || next + 1 == all.size())
+            break;
+        lineStart = next + 1;
     }
     finishText();
     return texts;
@@ -33,10 +45,9 @@ QStringList parse(const QString &text)
 
 QStringList shipped()
 {
-    QFile file(u":/jokes/jokes.txt"_qs);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return parse(QString::fromUtf8(file.readAll()));
+    // Read in place: the resource's bytes are not copied before decoding.
+    const QResource resource(u":/jokes/jokes.txt"_qs);
+    return resource.isValid() ? parse(QString::fromUtf8(resource.uncompressedData())) : QStringList{};
 }
 
 }  // namespace jokes

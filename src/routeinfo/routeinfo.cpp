@@ -1,6 +1,6 @@
 #include "routeinfo.h"
 
-#include <QFile>
+#include <QResource>
 
 #include <algorithm>
 
@@ -22,10 +22,8 @@ QList<Entry> parseTable(const QString &text)
 const QList<Entry> &shippedTable()
 {
     static const QList<Entry> table = [] {
-        QFile file(QStringLiteral(":/routeinfo/routes.txt"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QList<Entry>{};
-        return parseTable(QString::fromUtf8(file.readAll()));
+        const QResource resource(QStringLiteral(":/routeinfo/routes.txt"));
+        return resource.isValid() ? parseTable(QString::fromUtf8(resource.uncompressedData())) : QList<Entry>{};
     }();
     return table;
 }

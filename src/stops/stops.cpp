@@ -1,6 +1,6 @@
 #include "stops.h"
 
-#include <QFile>
+#include <QResource>
 
 QString ostanovka::slot(int k) const
 {
@@ -62,8 +62,9 @@ ostanovka parseWith(QStringView line, QString *name, Text text)
 const QString &shippedText()
 {
     static const QString *const text = [] {
-        QFile file(QStringLiteral(":/stops/stops.txt"));
-        return new QString(file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString());
+        // Decoded straight from the resource's bytes, which are not copied first.
+        const QResource resource(QStringLiteral(":/stops/stops.txt"));
+        return new QString(resource.isValid() ? QString::fromUtf8(resource.uncompressedData()) : QString());
     }();
     return *text;
 }
