@@ -81,7 +81,7 @@ clean:
 # Speed and memory figures of a Release build, printed as one table: start-ups alternating on the
 # offscreen platform and on xcb under Xvfb, in-process figures, callgrind instruction counts.
 BENCH_BUILD  ?= build-bench
-BENCH_ROUNDS ?= 41
+BENCH_ROUNDS ?= 121
 BENCH_ARGS   ?=
 bench:
 	@sh tools/install-deps.sh libbenchmark-dev valgrind

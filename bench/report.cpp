@@ -35,7 +35,7 @@ namespace {
 
 struct Options {
     std::string dir;
-    int rounds = 41;
+    int rounds = 121;  // fewer leave the medians a per cent or so apart from run to run
     int warmup = 3;
     std::string minTime = "0.05";
     bool callgrind = true;
