@@ -61,6 +61,8 @@ void TestJokes::parse_data()
     QTest::newRow("CRLF input")
         << u"- Раз\r\n- Два\r\n%\r\nТри\r\n"_qs
         << QStringList{u"- Раз\n- Два"_qs, u"Три"_qs};
+    QTest::newRow("a CR without LF is text, also at the very end")
+        << u"Раз\rДва\r\n%\r\nТри\r"_qs << QStringList{u"Раз\rДва"_qs, u"Три\r"_qs};
     QTest::newRow("percent that is not alone on its line is text")
         << u"Скидка 50%\n %\n%%\n% \n%\nВторая"_qs
         << QStringList{u"Скидка 50%\n %\n%%\n% "_qs, u"Вторая"_qs};
