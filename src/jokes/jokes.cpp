@@ -21,9 +21,8 @@ QStringList parse(const QString &text)
         }
         textEnd = -1;
     };
-    qsizetype lineStart = 0;
-    while (lineStart <= all.size()) {
-        qsizetype next = all.indexOf(u'\n', lineStart);
+    for (qsizetype lineStart = 0;;) {
+        const qsizetype next = all.indexOf(u'\n', lineStart);
         qsizetype lineEnd = next < 0 ? all.size() : next;
         if (next > lineStart && all.at(next - 1) == u'\r')
             --lineEnd;  // CR LF ends this line; a lone CR is text
