@@ -4,8 +4,9 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-StopBox::StopBox(QWidget *parent) : QComboBox(parent)
+StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
 {
+    setModel(names);
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // Qt's own completer keeps the typed letters' case and does not select; we complete ourselves.

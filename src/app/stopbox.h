@@ -13,7 +13,9 @@ class StopBox : public QComboBox
     Q_OBJECT
 
 public:
-    explicit StopBox(QWidget *parent = nullptr);
+    // Lists the rows of names, a model that other boxes may list too. It is set before the box
+    // becomes editable, so the drop-down list is made for it once.
+    StopBox(QAbstractItemModel *names, QWidget *parent = nullptr);
 
     // Selected stop position, -1 when none.
     int selectedIndex() const { return m_selected; }

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStringListModel>
 
 namespace {
 
@@ -126,8 +127,9 @@ void TMainForm::createBanner()
 
 void TMainForm::createSearchControls()
 {
+    m_stopNames = new QStringListModel(this);
     Label1 = place(new SizedLabel(QStringLiteral("Первая остановка"), this), "Label1", 16, 152);
-    ComboBox1 = place(new StopBox(this), "ComboBox1", 120, 144, 233, 21);
+    ComboBox1 = place(new StopBox(m_stopNames, this), "ComboBox1", 120, 144, 233, 21);
     ComboBox1->setAccessibleDescription(QStringLiteral("Начните вводить название остановки или выберите её из списка"));
     // The label names the box; an editable box would otherwise be read by its text.
     Label1->setBuddy(ComboBox1);
@@ -136,7 +138,7 @@ void TMainForm::createSearchControls()
     CheckBox1->setChecked(true);
     CheckBox1->setAccessibleDescription(QStringLiteral("Искать маршруты одной остановки, а не общие для двух"));
     Label2 = place(new SizedLabel(QStringLiteral("Вторая остановка"), this), "Label2", 16, 208);
-    ComboBox2 = place(new StopBox(this), "ComboBox2", 120, 200, 233, 21);
+    ComboBox2 = place(new StopBox(m_stopNames, this), "ComboBox2", 120, 200, 233, 21);
     ComboBox2->setAccessibleDescription(QStringLiteral("Остановка, до которой нужно доехать без пересадки"));
     Label2->setBuddy(ComboBox2);
     ComboBox2->setAccessibleName(Label2->text());
@@ -267,8 +269,7 @@ void TMainForm::FormCreate()
         ComboBox2->setEnabled(false);
 
     const QStringList names = stops::loadShipped(ostanovki);
-    ComboBox1->addItems(names);
-    ComboBox2->addItems(names);
+    m_stopNames->setStringList(names);
     ComboBox1->setSelectedIndex(0);
     ComboBox2->setSelectedIndex(1);
 

@@ -14,6 +14,7 @@ class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QStringListModel;
 class LinkLabel;
 class CoolTrayIcon;
 class ResultList;
@@ -126,5 +127,6 @@ private:
 
     QString m_settingsPath;
     jokes::Draw m_draw;
+    QStringListModel *m_stopNames = nullptr;  // the stops both boxes list: one list, not an item per name in each box
     bool m_closed = false;
 };
