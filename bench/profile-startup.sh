@@ -5,10 +5,11 @@
 # Leaves callgrind.profile.{full,bare}.out beside the programs, for callgrind_annotate or kcachegrind.
 set -e
 dir=${1:-build-bench/bench}
-settings="$dir/options-bench.ini"
-[ -f "$settings" ] || printf '[program]\nselect=1\nfirst=42\nsecond=42\n' > "$settings"
-
 for kind in full bare; do
+    # Written afresh for each start: a start writes its selections back at exit, and the window
+    # without FormCreate has none.
+    settings="$dir/options-bench.$kind.ini"
+    printf '[program]\nselect=1\nfirst=42\nsecond=42\n' > "$settings"
     # A fixed joke seed: the joke drawn changes the count.
     env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen \
         valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.profile.$kind.out" \

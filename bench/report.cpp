@@ -185,8 +185,20 @@ struct StartFigures {
 
 const char *const kKinds[] = {"full", "bare", "empty"};
 
-std::map<std::string, StartFigures> measureStarts(const Options &o, const std::string &platform,
-                                                  const std::string &settings)
+// The settings file one start is given, written afresh as a previous session left it. Every start
+// writes its selections back at exit, and the window without FormCreate has none (-1), so a file
+// shared by the starts would leave the next full start nothing to find.
+std::string freshSettings(const Options &o, const std::string &kind)
+{
+    const std::string path = o.dir + "/options-bench." + kind + ".ini";
+    std::ofstream f(path, std::ios::trunc);
+    f << "[program]\nselect=1\nfirst=42\nsecond=42\n";
+    if (!f.flush())
+        fail("cannot write " + path);
+    return path;
+}
+
+std::map<std::string, StartFigures> measureStarts(const Options &o, const std::string &platform)
 {
     std::map<std::string, std::string> env{{"QT_QPA_PLATFORM", platform}};
     if (platform == "offscreen") {
@@ -199,7 +211,7 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
         for (int k = 0; k < 3; ++k) {
             const std::string kind = kKinds[(round + k) % 3];
             const std::string prog = o.dir + "/start_" + kind;
-            const Child c = run({prog, settings}, env, o.dir + "/start_" + kind + "." + platform + ".log");
+            const Child c = run({prog, freshSettings(o, kind)}, env, o.dir + "/start_" + kind + "." + platform + ".log");
             if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0)
                 fail(prog + " on " + platform + " did not exit normally; see its .log beside it");
             const std::string stamp = firstMatchingLine(c.out, "frame ");
@@ -224,11 +236,11 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
 }
 
 // Instructions of one offscreen start-up under callgrind; a fixed joke seed makes them repeat.
-std::optional<double> instructions(const Options &o, const std::string &kind, const std::string &settings)
+std::optional<double> instructions(const Options &o, const std::string &kind)
 {
     const std::string outFile = o.dir + "/callgrind.start_" + kind + ".out";
     const Child c = run({"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + outFile,
-                         o.dir + "/start_" + kind, settings, "1"},
+                         o.dir + "/start_" + kind, freshSettings(o, kind), "1"},
                         {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
                         o.dir + "/callgrind.start_" + kind + ".log");
     if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0)
@@ -362,22 +374,15 @@ int main(int argc, char **argv)
     if (o.dir.empty() || o.rounds < 1)
         fail("usage: bench_report [--rounds N] [--warmup N] [--min-time S] [--no-callgrind] BENCH_BIN_DIR");
 
-    // The full start reads a settings file as a previous session left it.
-    const std::string settings = o.dir + "/options-bench.ini";
-    {
-        std::ofstream f(settings);
-        f << "[program]\nselect=1\nfirst=42\nsecond=42\n";
-    }
-
     // Other work on the machine moves every figure: the load is printed with them.
     const std::string loadBefore = trim(readFile("/proc/loadavg"));
     const bool haveX = getenv("DISPLAY") && *getenv("DISPLAY");
     std::fprintf(stderr, "start-ups on offscreen: %d rounds after %d warm-up rounds...\n", o.rounds, o.warmup);
-    const auto off = measureStarts(o, "offscreen", settings);
+    const auto off = measureStarts(o, "offscreen");
     std::map<std::string, StartFigures> xcb;
     if (haveX) {
         std::fprintf(stderr, "start-ups on xcb: %d rounds after %d warm-up rounds...\n", o.rounds, o.warmup);
-        xcb = measureStarts(o, "xcb", settings);
+        xcb = measureStarts(o, "xcb");
     }
     std::fprintf(stderr, "in-process figures (Google Benchmark)...\n");
     const auto gb = runGoogleBenchmark(o);
@@ -385,7 +390,7 @@ int main(int argc, char **argv)
     if (o.callgrind) {
         for (const char *kind : kKinds) {
             std::fprintf(stderr, "callgrind: start_%s...\n", kind);
-            if (const auto n = instructions(o, kind, settings))
+            if (const auto n = instructions(o, kind))
                 ir[kind] = *n;
         }
     }
