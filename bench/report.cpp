@@ -181,6 +181,7 @@ struct StartFigures {
     double rssMiB = 0;   // median peak resident memory
     int runs = 0;
     double pairedFrameRatio = 0;  // median over rounds of this run's first frame / the bare window's
+    int rows = 0;                 // routes listed at the first frame, in the last run
 };
 
 const char *const kKinds[] = {"full", "bare", "empty"};
@@ -207,6 +208,7 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
         env["WAYLAND_DISPLAY"] = "";
     }
     std::map<std::string, std::vector<double>> frame, whole, rss;
+    std::map<std::string, int> rowsListed;
     for (int round = 0; round < o.warmup + o.rounds; ++round) {
         for (int k = 0; k < 3; ++k) {
             const std::string kind = kKinds[(round + k) % 3];
@@ -217,6 +219,11 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
             const std::string stamp = firstMatchingLine(c.out, "frame ");
             if (stamp.empty())
                 fail(prog + " on " + platform + " exited without a painted frame");
+            // A full start that lists nothing has skipped the work it is measured for.
+            const int rows = std::atoi(firstMatchingLine(c.out, "rows ").c_str());
+            if (kind == std::string("full") && rows == 0)
+                fail(prog + " on " + platform + " listed no route at its first frame; check the settings it was given");
+            rowsListed[kind] = rows;
             if (round < o.warmup)
                 continue;
             frame[kind].push_back(double(std::atoll(stamp.c_str()) - c.startNs) / 1e6);
@@ -230,7 +237,7 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
         for (size_t i = 0; i < frame[kind].size(); ++i)
             paired.push_back(frame[kind][i] / frame["bare"][i]);
         figures[kind] = {median(frame[kind]), median(whole[kind]), median(rss[kind]), int(frame[kind].size()),
-                         median(paired)};
+                         median(paired), rowsListed[kind]};
     }
     return figures;
 }
@@ -419,6 +426,8 @@ int main(int argc, char **argv)
         const char *kind;
         const char *what;
     } starts[] = {{"full", "full start"}, {"bare", "start without FormCreate"}, {"empty", "empty 491×593 QWidget"}};
+    t.add({"full start: routes listed at the first frame (settings: one stop, the 43rd)",
+           std::to_string(off.at("full").rows), haveX ? std::to_string(xcb.at("full").rows) : "–", ""});
     for (const auto &s : starts)
         t.add({std::string(s.what) + ": to first frame, ms", fmt("%.1f", off.at(s.kind).frameMs),
                x(s.kind, &StartFigures::frameMs, "%.1f"), ""});

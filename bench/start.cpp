@@ -3,7 +3,8 @@
 //   start_bare   the same window, controls, pictures and tray icon, without FormCreate
 //   start_empty  a plain QWidget of the window's size
 // On the first frame it writes "frame <CLOCK_MONOTONIC ns>" to stdout, so the caller can tell the
-// time to the first frame from the time of the whole run.
+// time to the first frame from the time of the whole run, and "rows <N>", the routes that frame lists,
+// so the caller can tell that the full start found what its settings select.
 //
 // Optional arguments: the settings file the full start reads (default: beside the executable), and
 // a joke seed (default: the clock, as the program does), for runs that must repeat exactly.
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QListWidget>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -32,12 +34,15 @@ public:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
+            const auto *list = watched->findChild<QListWidget *>(QStringLiteral("ListBox1"));
+            const int rows = list ? list->count() : 0;
             QMetaObject::invokeMethod(
                 qApp,
-                [] {
+                [rows] {
                     timespec now{};
                     clock_gettime(CLOCK_MONOTONIC, &now);
-                    std::printf("frame %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+                    std::printf("frame %lld\nrows %d\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                                rows);
                     std::fflush(stdout);
                     QCoreApplication::quit();
                 },
