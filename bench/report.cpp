@@ -2,9 +2,10 @@
 //
 //   bench_report [--rounds N] [--warmup N] [--min-time S] [--no-callgrind] BENCH_BIN_DIR
 //
-// Start-ups: start_full, start_bare and start_empty run one after another in each round, the
-// first of them rotating from round to round, so that drift on a shared machine hits all three
-// alike; the medians are compared. Each run is timed from fork to its first frame (the child
+// Start-ups: start_full, start_bare, start_drawn and start_empty run one after another in each
+// round, in an order shuffled from round to round, so that drift on a shared machine and the
+// clean-up after each start hit them alike; the medians are compared. The joke seed cycles over a few values from round to round,
+// and start_drawn shows what start_full showed with the same seed (written beforehand). Each run is timed from fork to its first frame (the child
 // prints the monotonic clock at that moment) and to its exit; peak memory is the child's
 // ru_maxrss from wait4. Offscreen always; xcb as well when DISPLAY is set (run it under xvfb-run).
 // In-process figures come from zelta_bench (Google Benchmark, medians of its repetitions);
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -181,10 +183,16 @@ struct StartFigures {
     double rssMiB = 0;   // median peak resident memory
     int runs = 0;
     double pairedFrameRatio = 0;  // median over rounds of this run's first frame / the bare window's
+    double pairedDrawnRatio = 0;  // the same against the window showing the full start's content
     int rows = 0;                 // routes listed at the first frame, in the last run
 };
 
-const char *const kKinds[] = {"full", "bare", "empty"};
+const char *const kKinds[] = {"full", "bare", "drawn", "empty"};
+constexpr int kKindCount = sizeof(kKinds) / sizeof(kKinds[0]);
+// Joke seeds, one per round in turn: the joke's length moves the full start's time, so it varies
+// from round to round as it does from the clock, yet start_drawn can show the same joke.
+const char *const kSeeds[] = {"1", "2", "3", "4", "5", "6", "7"};
+constexpr int kSeedCount = sizeof(kSeeds) / sizeof(kSeeds[0]);
 
 // The settings file one start is given, written afresh as a previous session left it. Every start
 // writes its selections back at exit, and the window without FormCreate has none (-1), so a file
@@ -199,6 +207,32 @@ std::string freshSettings(const Options &o, const std::string &kind)
     return path;
 }
 
+std::string contentFile(const Options &o, const std::string &seed)
+{
+    return o.dir + "/content-bench." + seed + ".txt";
+}
+
+// What the full start's first frame shows, for each seed, for start_drawn to show.
+void writeContents(const Options &o)
+{
+    for (const char *seed : kSeeds) {
+        const Child c = run({o.dir + "/start_full", freshSettings(o, "full"), seed},
+                            {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+                             {"ZELTA_BENCH_CONTENT", contentFile(o, seed)}},
+                            o.dir + "/start_full.content.log");
+        if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0 || readFile(contentFile(o, seed)).empty())
+            fail("start_full did not write what it showed; see start_full.content.log");
+    }
+}
+
+std::vector<std::string> startArgs(const Options &o, const std::string &kind, const std::string &seed)
+{
+    std::vector<std::string> args{o.dir + "/start_" + kind, freshSettings(o, kind), seed};
+    if (kind == "drawn")
+        args.push_back(contentFile(o, seed));
+    return args;
+}
+
 std::map<std::string, StartFigures> measureStarts(const Options &o, const std::string &platform)
 {
     std::map<std::string, std::string> env{{"QT_QPA_PLATFORM", platform}};
@@ -209,11 +243,17 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
     }
     std::map<std::string, std::vector<double>> frame, whole, rss;
     std::map<std::string, int> rowsListed;
+    // A new order in every round. A start overlaps with the clean-up of the one before it (the
+    // kernel's, and the X server's), so a fixed rotation would always give one kind the heaviest
+    // predecessor. The generator's seed is fixed: the same orders in every report.
+    std::mt19937 orders(20090722);
+    std::vector<std::string> order(std::begin(kKinds), std::end(kKinds));
     for (int round = 0; round < o.warmup + o.rounds; ++round) {
-        for (int k = 0; k < 3; ++k) {
-            const std::string kind = kKinds[(round + k) % 3];
+        const std::string seed = kSeeds[round % kSeedCount];
+        std::shuffle(order.begin(), order.end(), orders);
+        for (const std::string &kind : order) {
             const std::string prog = o.dir + "/start_" + kind;
-            const Child c = run({prog, freshSettings(o, kind)}, env, o.dir + "/start_" + kind + "." + platform + ".log");
+            const Child c = run(startArgs(o, kind, seed), env, o.dir + "/start_" + kind + "." + platform + ".log");
             if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0)
                 fail(prog + " on " + platform + " did not exit normally; see its .log beside it");
             const std::string stamp = firstMatchingLine(c.out, "frame ");
@@ -221,7 +261,7 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
                 fail(prog + " on " + platform + " exited without a painted frame");
             // A full start that lists nothing has skipped the work it is measured for.
             const int rows = std::atoi(firstMatchingLine(c.out, "rows ").c_str());
-            if (kind == std::string("full") && rows == 0)
+            if ((kind == "full" || kind == "drawn") && rows == 0)
                 fail(prog + " on " + platform + " listed no route at its first frame; check the settings it was given");
             rowsListed[kind] = rows;
             if (round < o.warmup)
@@ -233,11 +273,13 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
     }
     std::map<std::string, StartFigures> figures;
     for (const char *kind : kKinds) {
-        std::vector<double> paired;
-        for (size_t i = 0; i < frame[kind].size(); ++i)
+        std::vector<double> paired, pairedDrawn;
+        for (size_t i = 0; i < frame[kind].size(); ++i) {
             paired.push_back(frame[kind][i] / frame["bare"][i]);
+            pairedDrawn.push_back(frame[kind][i] / frame["drawn"][i]);
+        }
         figures[kind] = {median(frame[kind]), median(whole[kind]), median(rss[kind]), int(frame[kind].size()),
-                         median(paired), rowsListed[kind]};
+                         median(paired), median(pairedDrawn), rowsListed[kind]};
     }
     return figures;
 }
@@ -246,8 +288,10 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
 std::optional<double> instructions(const Options &o, const std::string &kind)
 {
     const std::string outFile = o.dir + "/callgrind.start_" + kind + ".out";
-    const Child c = run({"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + outFile,
-                         o.dir + "/start_" + kind, freshSettings(o, kind), "1"},
+    std::vector<std::string> args{"/usr/bin/valgrind", "--tool=callgrind", "--callgrind-out-file=" + outFile};
+    for (const std::string &a : startArgs(o, kind, kSeeds[0]))
+        args.push_back(a);
+    const Child c = run(args,
                         {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
                         o.dir + "/callgrind.start_" + kind + ".log");
     if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0)
@@ -385,6 +429,7 @@ int main(int argc, char **argv)
     const std::string loadBefore = trim(readFile("/proc/loadavg"));
     const bool haveX = getenv("DISPLAY") && *getenv("DISPLAY");
     std::fprintf(stderr, "start-ups on offscreen: %d rounds after %d warm-up rounds...\n", o.rounds, o.warmup);
+    writeContents(o);
     const auto off = measureStarts(o, "offscreen");
     std::map<std::string, StartFigures> xcb;
     if (haveX) {
@@ -425,7 +470,10 @@ int main(int argc, char **argv)
     const struct {
         const char *kind;
         const char *what;
-    } starts[] = {{"full", "full start"}, {"bare", "start without FormCreate"}, {"empty", "empty 491×593 QWidget"}};
+    } starts[] = {{"full", "full start"},
+                  {"bare", "start without FormCreate"},
+                  {"drawn", "start without FormCreate, showing the full start's content"},
+                  {"empty", "empty 491×593 QWidget"}};
     t.add({"full start: routes listed at the first frame (settings: one stop, the 43rd)",
            std::to_string(off.at("full").rows), haveX ? std::to_string(xcb.at("full").rows) : "–", ""});
     for (const auto &s : starts)
@@ -441,6 +489,15 @@ int main(int argc, char **argv)
            haveX ? fmt("%.3f×", xcb.at("full").pairedFrameRatio) : "–", "(same goal, drift cancelled)"});
     t.add({"**full / without FormCreate, to exit**", ratio(off.at("full").runMs, off.at("bare").runMs),
            xratio("full", "bare", &StartFigures::runMs), "(same goal)"});
+    t.add({"full / without FormCreate showing the same content, to first frame",
+           ratio(off.at("full").frameMs, off.at("drawn").frameMs), xratio("full", "drawn", &StartFigures::frameMs),
+           "for reference: our own code, the toolkit's drawing taken out"});
+    t.add({"full / without FormCreate showing the same content: median of the rounds' own ratios",
+           fmt("%.3f×", off.at("full").pairedDrawnRatio),
+           haveX ? fmt("%.3f×", xcb.at("full").pairedDrawnRatio) : "–", "for reference"});
+    t.add({"without FormCreate showing the content / without FormCreate, to first frame",
+           ratio(off.at("drawn").frameMs, off.at("bare").frameMs), xratio("drawn", "bare", &StartFigures::frameMs),
+           "for reference: the toolkit drawing what FormCreate fills in"});
     t.add({"full / empty window, to first frame", ratio(off.at("full").frameMs, off.at("empty").frameMs),
            xratio("full", "empty", &StartFigures::frameMs), "for reference (toolkit widgets' cost)"});
     t.add({"without FormCreate / empty window, to first frame", ratio(off.at("bare").frameMs, off.at("empty").frameMs),
@@ -452,13 +509,15 @@ int main(int argc, char **argv)
            xratio("full", "bare", &StartFigures::rssMiB), verdict(rssRatios, 1.05)});
     t.add({"peak RSS full / empty window", ratio(off.at("full").rssMiB, off.at("empty").rssMiB),
            xratio("full", "empty", &StartFigures::rssMiB), "for reference"});
-    if (ir.size() == 3) {
+    if (ir.size() == kKindCount) {
         for (const auto &s : starts)
             t.add({std::string(s.what) + ": instructions (callgrind), millions", fmt("%.1f", ir[s.kind] / 1e6),
                    "–", ""});
         t.add({"instructions full / without FormCreate", ratio(ir["full"], ir["bare"]), "–", ""});
         t.add({"instructions full − without FormCreate, millions", fmt("%.2f", (ir["full"] - ir["bare"]) / 1e6), "–",
                "FormCreate and drawing what it filled in"});
+        t.add({"instructions full − without FormCreate showing the same content, millions",
+               fmt("%.2f", (ir["full"] - ir["drawn"]) / 1e6), "–", "our own code"});
     } else if (o.callgrind) {
         t.add({"instructions (callgrind)", "failed: see callgrind.*.log", "–", ""});
     }
@@ -522,9 +581,9 @@ int main(int argc, char **argv)
     std::printf("Load average (1, 5, 15 min) before the run: %s; after: %s\n", loadBefore.substr(0, 14).c_str(),
                 loadAfter.substr(0, 14).c_str());
     std::printf("Build: %s, %s, Qt %s\n", ZELTA_BENCH_BUILD, ZELTA_BENCH_COMPILER, ZELTA_BENCH_QT);
-    std::printf("Start-ups: median of %d alternating rounds (after %d warm-up rounds) of the three programs; "
+    std::printf("Start-ups: median of %d alternating rounds (after %d warm-up rounds) of the four programs, the joke seed cycling over %d values; "
                 "in-process: median of 20 repetitions of Google Benchmark, offscreen.\n\n",
-                o.rounds, o.warmup);
+                o.rounds, o.warmup, kSeedCount);
     t.print();
     return 0;
 }
