@@ -4,10 +4,11 @@
 //
 // Start-ups: start_full, start_bare, start_drawn and start_empty run one after another in each
 // round, in an order shuffled from round to round, so that drift on a shared machine and the
-// clean-up after each start hit them alike; the medians are compared. The joke seed cycles over a few values from round to round,
-// and start_drawn shows what start_full showed with the same seed (written beforehand). Each run is timed from fork to its first frame (the child
-// prints the monotonic clock at that moment) and to its exit; peak memory is the child's
-// ru_maxrss from wait4. Offscreen always; xcb as well when DISPLAY is set (run it under xvfb-run).
+// clean-up after each start hit them alike; the medians are compared. The joke seed cycles over a
+// few values from round to round, and start_drawn shows what start_full showed with the same seed
+// (written beforehand). Each run is timed from fork to its first frame (the child prints the
+// monotonic clock at that moment) and to its exit; peak memory is the child's ru_maxrss from wait4.
+// Offscreen always; xcb as well when DISPLAY is set (run it under xvfb-run).
 // In-process figures come from zelta_bench (Google Benchmark, medians of its repetitions);
 // instruction counts of the offscreen start-ups from callgrind, which does not depend on load.
 //
@@ -253,16 +254,18 @@ std::map<std::string, StartFigures> measureStarts(const Options &o, const std::s
         std::shuffle(order.begin(), order.end(), orders);
         for (const std::string &kind : order) {
             const std::string prog = o.dir + "/start_" + kind;
-            const Child c = run(startArgs(o, kind, seed), env, o.dir + "/start_" + kind + "." + platform + ".log");
+            const Child c =
+                run(startArgs(o, kind, seed), env, o.dir + "/start_" + kind + "." + platform + ".log");
             if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0)
                 fail(prog + " on " + platform + " did not exit normally; see its .log beside it");
             const std::string stamp = firstMatchingLine(c.out, "frame ");
             if (stamp.empty())
                 fail(prog + " on " + platform + " exited without a painted frame");
-            // A full start that lists nothing has skipped the work it is measured for.
+            // A start meant to show routes that lists none has skipped the work it is measured for.
             const int rows = std::atoi(firstMatchingLine(c.out, "rows ").c_str());
             if ((kind == "full" || kind == "drawn") && rows == 0)
-                fail(prog + " on " + platform + " listed no route at its first frame; check the settings it was given");
+                fail(prog + " on " + platform
+                     + " listed no route at its first frame; check the settings it was given");
             rowsListed[kind] = rows;
             if (round < o.warmup)
                 continue;
@@ -581,7 +584,8 @@ int main(int argc, char **argv)
     std::printf("Load average (1, 5, 15 min) before the run: %s; after: %s\n", loadBefore.substr(0, 14).c_str(),
                 loadAfter.substr(0, 14).c_str());
     std::printf("Build: %s, %s, Qt %s\n", ZELTA_BENCH_BUILD, ZELTA_BENCH_COMPILER, ZELTA_BENCH_QT);
-    std::printf("Start-ups: median of %d alternating rounds (after %d warm-up rounds) of the four programs, the joke seed cycling over %d values; "
+    std::printf("Start-ups: median of %d alternating rounds (after %d warm-up rounds) of the four programs, "
+                "the joke seed cycling over %d values; "
                 "in-process: median of 20 repetitions of Google Benchmark, offscreen.\n\n",
                 o.rounds, o.warmup, kSeedCount);
     t.print();

@@ -46,6 +46,15 @@ QByteArray shownContent(const TMainForm &w)
     return (lines.join(u'\n') + u'\n' + w.Memo3->toPlainText()).toUtf8();
 }
 
+bool writeContent(const TMainForm &w, const QString &path)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(shownContent(w)) >= 0)
+        return true;
+    std::fprintf(stderr, "start_full: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
 #if defined(ZELTA_START_KIND_drawn)
 bool showContent(TMainForm &w, const QString &path)
 {
@@ -91,20 +100,22 @@ public:
             m_seen = true;
             const auto *list = watched->findChild<QListWidget *>(QStringLiteral("ListBox1"));
             const int rows = list ? list->count() : 0;
-            if (const auto *form = qobject_cast<const TMainForm *>(watched); form && qEnvironmentVariableIsSet("ZELTA_BENCH_CONTENT")) {
-                QFile f(qEnvironmentVariable("ZELTA_BENCH_CONTENT"));
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(shownContent(*form)) < 0)
-                    QCoreApplication::exit(2);
-            }
+            const auto *form = qobject_cast<const TMainForm *>(watched);
+            const bool written = !form || !qEnvironmentVariableIsSet("ZELTA_BENCH_CONTENT")
+                                 || writeContent(*form, qEnvironmentVariable("ZELTA_BENCH_CONTENT"));
             QMetaObject::invokeMethod(
                 qApp,
-                [rows] {
+                [rows, written] {
                     timespec now{};
                     clock_gettime(CLOCK_MONOTONIC, &now);
-                    std::printf("frame %lld\nrows %d\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
-                                rows);
+                    const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+                    std::printf("frame %lld\nrows %d\n", ns, rows);
                     std::fflush(stdout);
-                    QCoreApplication::quit();
+                    // quit(), not exit(): it closes the window, as the program's own exit does.
+                    if (written)
+                        QCoreApplication::quit();
+                    else
+                        QCoreApplication::exit(2);
                 },
                 Qt::QueuedConnection);
         }
