@@ -13,6 +13,7 @@
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "webaddress.h"
+#include "windowpalette.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -73,9 +74,8 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     setFixedSize(491, 593);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    // Its own colours, not the desktop's: a dark scheme's light text would stand on the white ground.
+    setPalette(windowPalette());
     setAutoFillBackground(true);
     QFont f;
     // The layout is fixed in pixels: a font of the same metrics keeps every caption in its place.

@@ -1,0 +1,294 @@
+// The window under the desktop's colour scheme: legible on a dark one, as it was on a light one.
+#include "linklabel.h"
+#include "resultlist.h"
+#include "sizedlabel.h"
+#include "stopbox.h"
+#include "tmainform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QImage>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A dark scheme as desktops ship them: light text on dark grounds, in every group.
+QPalette darkScheme()
+{
+    QPalette p(QColor(0xee, 0xee, 0xee), QColor(0x35, 0x35, 0x35));
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool off = g == QPalette::Disabled;
+        p.setColor(g, QPalette::Window, QColor(0x35, 0x35, 0x35));
+        p.setColor(g, QPalette::WindowText, off ? QColor(0x80, 0x80, 0x80) : QColor(0xee, 0xee, 0xee));
+        p.setColor(g, QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        p.setColor(g, QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+        p.setColor(g, QPalette::Text, off ? QColor(0x80, 0x80, 0x80) : QColor(0xfa, 0xfa, 0xfa));
+        p.setColor(g, QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+        p.setColor(g, QPalette::ButtonText, off ? QColor(0x80, 0x80, 0x80) : QColor(0xfa, 0xfa, 0xfa));
+        p.setColor(g, QPalette::Highlight, QColor(0x15, 0x53, 0x9e));
+        p.setColor(g, QPalette::HighlightedText, Qt::white);
+        p.setColor(g, QPalette::Light, QColor(0x50, 0x50, 0x50));
+        p.setColor(g, QPalette::Midlight, QColor(0x45, 0x45, 0x45));
+        p.setColor(g, QPalette::Mid, QColor(0x25, 0x25, 0x25));
+        p.setColor(g, QPalette::Dark, QColor(0x20, 0x20, 0x20));
+        p.setColor(g, QPalette::Shadow, Qt::black);
+    }
+    return p;
+}
+
+// WCAG 2.x relative luminance of an sRGB colour.
+double luminance(QRgb c)
+{
+    const auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct Legibility {
+    QRgb ground = 0;   // the commonest colour of the area: what lies behind the text
+    QRgb text = 0;     // the colour of the area that stands out most from it
+    double ratio = 1;  // their contrast
+};
+
+// Text covers a small part of its area; antialiasing leaves the strokes' cores at the text's own colour.
+Legibility legibility(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    Legibility l;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            l.ground = it.key();
+        }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (const double r = contrast(it.key(), l.ground); r > l.ratio) {
+            l.ratio = r;
+            l.text = it.key();
+        }
+    return l;
+}
+
+// Where a control draws its caption, in the window's coordinates.
+QRect captionArea(const QWidget *control, const QWidget *window)
+{
+    QRect area = control->rect();
+    if (const auto *box = qobject_cast<const QCheckBox *>(control)) {
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        opt.text = box->text();
+        area = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, box);
+    } else if (const auto *frame = qobject_cast<const QGroupBox *>(control)) {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(frame);
+        opt.text = frame->title();
+        opt.textAlignment = frame->alignment();
+        opt.lineWidth = 1;
+        opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        area = frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, frame);
+    }
+    return QRect(control->mapTo(window, area.topLeft()), area.size()).intersected(window->rect());
+}
+
+QString hex(QRgb c)
+{
+    return QColor(c).name();
+}
+
+}  // namespace
+
+class TestSchemes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void captionsLegibleOnDarkScheme_data();
+    void captionsLegibleOnDarkScheme();
+    void linksKeepTheirColoursOnDarkScheme();
+    void menusFollowTheDesktop();
+    void lightSchemeLooksAsBefore_data();
+    void lightSchemeLooksAsBefore();
+
+private:
+    // The window as the program shows it, built after the desktop's scheme is in place.
+    TMainForm *open(const QPalette &scheme);
+    void chooseFirstRoute();
+
+    QTemporaryDir dir;
+    QPalette desktopLight;
+    std::unique_ptr<TMainForm> form;
+};
+
+void TestSchemes::initTestCase()
+{
+    desktopLight = QApplication::palette();
+    // The reference is a light scheme: dark text on light grounds.
+    QVERIFY(luminance(desktopLight.color(QPalette::WindowText).rgb()) < 0.1);
+    QVERIFY(luminance(desktopLight.color(QPalette::Base).rgb()) > 0.8);
+}
+
+void TestSchemes::cleanup()
+{
+    form.reset();
+    QApplication::setPalette(desktopLight);
+}
+
+TMainForm *TestSchemes::open(const QPalette &scheme)
+{
+    QApplication::setPalette(scheme);
+    form = std::make_unique<TMainForm>(FormOptions{dir.filePath(u"options.ini"_qs), 1});
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    return form.get();
+}
+
+// Fills the result frame's link and description, and highlights a row.
+void TestSchemes::chooseFirstRoute()
+{
+    ResultList *list = form->ListBox1;
+    QVERIFY(list->count() > 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QVERIFY(!form->number->text().isEmpty());
+    QVERIFY(!form->descr->text().isEmpty());
+}
+
+void TestSchemes::captionsLegibleOnDarkScheme_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("version over the banner") << u"Label10"_qs << u"Версия 0.3"_qs;
+    QTest::newRow("date over the banner") << u"Label11"_qs << u"22.07.2009"_qs;
+    QTest::newRow("first stop") << u"Label1"_qs << u"Первая остановка"_qs;
+    QTest::newRow("mode") << u"CheckBox1"_qs << u"По одной остановке"_qs;
+    QTest::newRow("second stop") << u"Label2"_qs << u"Вторая остановка"_qs;
+    QTest::newRow("result frame") << u"GroupBox1"_qs << u"Результат"_qs;
+    QTest::newRow("statistics frame") << u"GroupBox2"_qs << u"Статистика"_qs;
+    QTest::newRow("joke frame") << u"GroupBox3"_qs << u"Анекдот"_qs;
+    QTest::newRow("found") << u"Label6"_qs << u"Маршрутов найдено:"_qs;
+    QTest::newRow("found count") << u"Label8"_qs << u"10"_qs;
+    QTest::newRow("in the table") << u"Label5"_qs << u"Всего в базе:"_qs;
+    QTest::newRow("table count") << u"Label4"_qs << u"290"_qs;
+    QTest::newRow("route description") << u"descr"_qs << u"*"_qs;
+    QTest::newRow("route link") << u"number"_qs << u"16в"_qs;
+    QTest::newRow("program page link") << u"Label9"_qs << u"Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"_qs;
+}
+
+void TestSchemes::captionsLegibleOnDarkScheme()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, caption);
+    QVERIFY(open(darkScheme()));
+    chooseFirstRoute();
+    QWidget *widget = form->findChild<QWidget *>(control);
+    QVERIFY(widget);
+    QString shown;
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        shown = label->text();
+    else if (const auto *box = qobject_cast<const QCheckBox *>(widget))
+        shown = box->text();
+    else if (const auto *frame = qobject_cast<const QGroupBox *>(widget))
+        shown = frame->title();
+    if (caption != u"*")
+        QCOMPARE(shown, caption);
+    QVERIFY(!shown.isEmpty());
+
+    const QImage image = form->grab().toImage();
+    const QRect area = captionArea(widget, form.get());
+    QVERIFY(!area.isEmpty());
+    const Legibility l = legibility(image, area);
+    QVERIFY2(l.ratio >= 4.5, qPrintable(u"%1: %2 on %3 is %4:1"_qs.arg(control, hex(l.text), hex(l.ground))
+                                            .arg(l.ratio, 0, 'f', 2)));
+    // And the ground is the window's light one, whatever the scheme.
+    QVERIFY2(luminance(l.ground) > 0.7, qPrintable(hex(l.ground)));
+}
+
+void TestSchemes::linksKeepTheirColoursOnDarkScheme()
+{
+    QVERIFY(open(darkScheme()));
+    chooseFirstRoute();
+    const QColor blue(0, 0, 160), red(255, 0, 0);
+    for (const LinkLabel *link : {form->Label9, form->Label7, form->number}) {
+        QCOMPARE(link->color(), blue);
+        const QImage image = form->grab(QRect(link->mapTo(form.get(), QPoint()), link->size())).toImage();
+        QCOMPARE(legibility(image, image.rect()).text, blue.rgb());
+    }
+    QTest::mouseMove(form->Label9, QPoint(10, 5));
+    QCOMPARE(form->Label9->color(), red);
+    const QImage lit = form->grab(QRect(form->Label9->mapTo(form.get(), QPoint()), form->Label9->size())).toImage();
+    QCOMPARE(legibility(lit, lit.rect()).text, red.rgb());
+}
+
+// Menus and message boxes are windows of their own and keep the desktop's scheme.
+void TestSchemes::menusFollowTheDesktop()
+{
+    const QPalette dark = darkScheme();
+    QVERIFY(open(dark));
+    for (const QMenu *menu : {form->PopupMenu1, form->PopupMenu2}) {
+        QVERIFY(menu->isWindow());
+        QCOMPARE(menu->palette().color(QPalette::Window), dark.color(QPalette::Window));
+        QCOMPARE(menu->palette().color(QPalette::WindowText), dark.color(QPalette::WindowText));
+    }
+    QVERIFY(form->palette().color(QPalette::Window) != dark.color(QPalette::Window));
+}
+
+void TestSchemes::lightSchemeLooksAsBefore_data()
+{
+    QTest::addColumn<bool>("routeChosen");
+    QTest::addColumn<bool>("twoStops");
+
+    QTest::newRow("first frame") << false << false;
+    QTest::newRow("route chosen, row highlighted") << true << false;
+    QTest::newRow("two stops, second box enabled") << false << true;
+}
+
+// On the light scheme the window's own palette draws what the scheme drew: compared with the same
+// window drawn in the scheme's palette and the white ground alone, it is the same to the pixel.
+void TestSchemes::lightSchemeLooksAsBefore()
+{
+    QFETCH(bool, routeChosen);
+    QFETCH(bool, twoStops);
+    QVERIFY(open(desktopLight));
+    if (twoStops)
+        form->CheckBox1->setChecked(false);
+    if (routeChosen)
+        chooseFirstRoute();
+    form->ComboBox1->clearFocus();
+    const QImage own = form->grab().toImage();
+
+    QPalette schemeWithWhiteGround = desktopLight;
+    schemeWithWhiteGround.setColor(QPalette::Window, Qt::white);
+    form->setPalette(schemeWithWhiteGround);
+    QCOMPARE(form->palette().color(QPalette::Button), desktopLight.color(QPalette::Button));
+    const QImage scheme = form->grab().toImage();
+    QCOMPARE(own.size(), scheme.size());
+    QVERIFY(own == scheme);
+}
+
+QTEST_MAIN(TestSchemes)
+#include "tst_schemes.moc"
