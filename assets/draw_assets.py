@@ -21,6 +21,9 @@ BANNER_SIZE = (500, 158)
 HIDDEN_TOP = 8
 LABELS_RIGHT = 96
 
+# The sizes desktops ask an application icon for (the hicolor theme's), besides the scalable one.
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
 
 def font(name, size):
     return ImageFont.truetype(str(FONTS / name), size)
@@ -30,26 +33,32 @@ def lerp(a, b, t):
     return tuple(round(x + (y - x) * t) for x, y in zip(a, b))
 
 
-def draw_bus(d, x, y):
-    """A side view of a city bus, 150 x 40 px, its top-left corner at (x, y)."""
-    w, h = 150, 40
-    d.rounded_rectangle((x, y, x + w, y + h), radius=7, fill=ORANGE, outline=(120, 60, 0))
-    d.rectangle((x + 2, y + h - 10, x + w - 2, y + h - 6), fill=(60, 60, 60))
+def draw_bus(d, x, y, k):
+    """A side view of a city bus, 150 x 40 px at scale k, its top-left corner at (x, y)."""
+    w, h = 150 * k, 40 * k
+    d.rounded_rectangle((x, y, x + w, y + h), radius=7 * k, fill=ORANGE, outline=(120, 60, 0), width=k)
+    d.rectangle((x + 2 * k, y + h - 10 * k, x + w - 2 * k, y + h - 6 * k), fill=(60, 60, 60))
     for i in range(6):
-        wx = x + 8 + i * 20
-        d.rounded_rectangle((wx, y + 6, wx + 15, y + 20), radius=2, fill=(200, 228, 245))
+        wx = x + (8 + i * 20) * k
+        d.rounded_rectangle((wx, y + 6 * k, wx + 15 * k, y + 20 * k), radius=2 * k, fill=(200, 228, 245))
     # Front door and windscreen.
-    d.rectangle((x + w - 20, y + 6, x + w - 8, y + h - 12), fill=(200, 228, 245))
-    d.line((x + w - 14, y + 6, x + w - 14, y + h - 12), fill=(120, 60, 0))
-    for cx in (x + 30, x + w - 34):
-        d.ellipse((cx - 9, y + h - 9, cx + 9, y + h + 9), fill=(30, 30, 30))
-        d.ellipse((cx - 4, y + h - 4, cx + 4, y + h + 4), fill=(170, 170, 170))
+    d.rectangle((x + w - 20 * k, y + 6 * k, x + w - 8 * k, y + h - 12 * k), fill=(200, 228, 245))
+    d.line((x + w - 14 * k, y + 6 * k, x + w - 14 * k, y + h - 12 * k), fill=(120, 60, 0), width=k)
+    for cx in (x + 30 * k, x + w - 34 * k):
+        d.ellipse((cx - 9 * k, y + h - 9 * k, cx + 9 * k, y + h + 9 * k), fill=(30, 30, 30))
+        d.ellipse((cx - 4 * k, y + h - 4 * k, cx + 4 * k, y + h + 4 * k), fill=(170, 170, 170))
 
 
-def draw_banner(path):
-    w, h = BANNER_SIZE
-    img = Image.new("RGB", BANNER_SIZE)
+def draw_banner(path, k=1):
+    """The banner at k times its size, from the one description of it in 1x pixels.
+
+    A run of pixels p .. q at 1x covers k * p .. k * (q + 1) - 1 at scale k."""
+    w, h = BANNER_SIZE[0] * k, BANNER_SIZE[1] * k
+    img = Image.new("RGB", (w, h))
     d = ImageDraw.Draw(img)
+
+    def box(x0, y0, x1, y1):
+        return (x0 * k, y0 * k, (x1 + 1) * k - 1, (y1 + 1) * k - 1)
 
     # Sky: near white at the left, where the labels are, to pale blue at the right.
     left, right = (252, 252, 248), (214, 232, 248)
@@ -58,10 +67,10 @@ def draw_banner(path):
 
     # Road with a dashed centre line along the bottom of the visible part.
     road_top = 114
-    d.rectangle((0, road_top, w, h), fill=(72, 74, 78))
-    d.rectangle((0, road_top, w, road_top + 2), fill=(150, 150, 150))
-    for x in range(4, w, 36):
-        d.rectangle((x, 133, x + 20, 135), fill=(245, 245, 245))
+    d.rectangle(box(0, road_top, BANNER_SIZE[0], BANNER_SIZE[1]), fill=(72, 74, 78))
+    d.rectangle(box(0, road_top, BANNER_SIZE[0], road_top + 2), fill=(150, 150, 150))
+    for x in range(4, BANNER_SIZE[0], 36):
+        d.rectangle(box(x, 133, x + 20, 135), fill=(245, 245, 245))
 
     # Taxi checker stripe under the title, echoing the icon.
     cell, stripe_y = 6, 90
@@ -69,18 +78,18 @@ def draw_banner(path):
     for i, x in enumerate(range(stripe_left, stripe_right - cell + 1, cell)):
         for row in (0, 1):
             if (i + row) % 2 == 0:
-                d.rectangle((x, stripe_y + row * cell, x + cell - 1, stripe_y + (row + 1) * cell - 1),
+                d.rectangle(box(x, stripe_y + row * cell, x + cell - 1, stripe_y + (row + 1) * cell - 1),
                             fill=BLACK)
     for y in (stripe_y - 3, stripe_y + 2 * cell + 1):
-        d.rectangle((stripe_left, y, stripe_right - 1, y + 1), fill=ORANGE)
+        d.rectangle(box(stripe_left, y, stripe_right - 1, y + 1), fill=ORANGE)
 
-    draw_bus(d, 310, road_top - 16)
+    draw_bus(d, 310 * k, (road_top - 16) * k, k)
 
     title_x = LABELS_RIGHT + 14
-    d.text((title_x, HIDDEN_TOP + 10), "ЗЕЛТА Воронеж", font=font("LiberationSans-Bold.ttf", 40),
+    d.text((title_x * k, (HIDDEN_TOP + 10) * k), "ЗЕЛТА Воронеж", font=font("LiberationSans-Bold.ttf", 40 * k),
            fill=(30, 45, 80))
-    d.text((title_x + 1, HIDDEN_TOP + 58), "справочник маршрутов общественного транспорта",
-           font=font("LiberationSans-Regular.ttf", 15), fill=(70, 80, 100))
+    d.text(((title_x + 1) * k, (HIDDEN_TOP + 58) * k), "справочник маршрутов общественного транспорта",
+           font=font("LiberationSans-Regular.ttf", 15 * k), fill=(70, 80, 100))
 
     img.save(path, "JPEG", quality=90, optimize=True)
 
@@ -133,10 +142,16 @@ def draw_icon_svg(path):
     )
 
 
+def icon_png_name(size):
+    """icon.png is the 32 pixel picture, the window's own; the others carry their size."""
+    return "icon.png" if size == 32 else "icon-%d.png" % size
+
+
 def main():
     draw_banner(HERE / "banner.jpg")
-    draw_icon_png(HERE / "icon.png", 32)
-    draw_icon_png(HERE / "icon-48.png", 48)
+    draw_banner(HERE / "banner@2x.jpg", 2)
+    for size in ICON_SIZES:
+        draw_icon_png(HERE / icon_png_name(size), size)
     draw_icon_svg(HERE / "icon.svg")
     draw_icon_ico(HERE / "icon.ico")
 

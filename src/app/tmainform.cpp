@@ -6,6 +6,7 @@
 #include "jokes.h"
 #include "messagebox.h"
 #include "linklabel.h"
+#include "pictures.h"
 #include "resultlist.h"
 #include "routeinfo.h"
 #include "search.h"
@@ -72,7 +73,7 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     setWindowTitle(errorbox::kTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    setWindowIcon(pictures::programIcon());
     setFixedSize(491, 593);
     // Its own colours, not the desktop's: a dark scheme's light text would stand on the white ground.
     setPalette(windowPalette());
@@ -119,7 +120,7 @@ void TMainForm::createControls()
 void TMainForm::createBanner()
 {
     Image1 = place(new QLabel(this), "Image1", 0, -8, 505, 145);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/banner.jpg")));
+    Image1->setPixmap(pictures::banner(devicePixelRatioF()));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label10 = place(new SizedLabel(QStringLiteral("Версия 0.3"), this), "Label10", 8, 8);
     Label11 = place(new SizedLabel(QStringLiteral("22.07.2009"), this), "Label11", 8, 32);

@@ -10,8 +10,14 @@ BIN="$STAGE$PREFIX/bin/zelta-voronezh"
 [ -x "$BIN" ] || { echo "FAIL: no installed executable at $BIN"; exit 1; }
 for f in share/applications/org.example.zeltavoronezh.desktop \
          share/metainfo/org.example.zeltavoronezh.metainfo.xml \
+         share/icons/hicolor/16x16/apps/org.example.zeltavoronezh.png \
+         share/icons/hicolor/22x22/apps/org.example.zeltavoronezh.png \
+         share/icons/hicolor/24x24/apps/org.example.zeltavoronezh.png \
          share/icons/hicolor/32x32/apps/org.example.zeltavoronezh.png \
          share/icons/hicolor/48x48/apps/org.example.zeltavoronezh.png \
+         share/icons/hicolor/64x64/apps/org.example.zeltavoronezh.png \
+         share/icons/hicolor/128x128/apps/org.example.zeltavoronezh.png \
+         share/icons/hicolor/256x256/apps/org.example.zeltavoronezh.png \
          share/icons/hicolor/scalable/apps/org.example.zeltavoronezh.svg; do
     [ -f "$STAGE$PREFIX/$f" ] || { echo "FAIL: not installed: $PREFIX/$f"; exit 1; }
 done
