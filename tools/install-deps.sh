@@ -11,6 +11,8 @@ PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 PACKAGES="$PACKAGES desktop-file-utils appstream xvfb xauth xdotool"
 # End-to-end suite: a private desktop session (X server, buses, accessibility registry, window manager, tray), input and window tools.
 PACKAGES="$PACKAGES python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin xvfb openbox trayer xdotool wmctrl x11-utils x11-apps x11-xkb-utils x11-xserver-utils xkb-data"
+# End-to-end suite on a dark colour scheme: Qt's GTK platform theme and the dark Adwaita theme.
+PACKAGES="$PACKAGES qt6-gtk-platformtheme gnome-themes-extra"
 # Packages only some targets need (the benchmarks, say), named by the caller.
 PACKAGES="$PACKAGES $*"
 

@@ -60,14 +60,15 @@ def fresh(acc):
 
 
 def application(pid, timeout=10.0):
-    """The accessible application of a process."""
+    """The accessible application of a process: the Qt one, since a GTK platform theme
+    registers a second, empty application of the same process."""
     def find():
         desktop = Atspi.get_desktop(0)
         fresh(desktop)
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             try:
-                if app is not None and app.get_process_id() == pid:
+                if app is not None and app.get_process_id() == pid and app.get_toolkit_name() == "Qt":
                     app.set_cache_mask(Atspi.Cache.NONE)
                     return app
             except GLib.Error:

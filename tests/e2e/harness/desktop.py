@@ -78,10 +78,12 @@ def _marked_pids(mark):
 class Session:
     """Xvfb + D-Bus session bus + AT-SPI bus and registry + openbox + trayer."""
 
-    def __init__(self, log_dir, width=1280, height=1024):
+    def __init__(self, log_dir, width=1280, height=1024, xvfb_args=(), env=None):
         self.log_dir = log_dir
         self.width = width
         self.height = height
+        self.xvfb_args = list(xvfb_args)
+        self.env = dict(env or {})  # what this kind of desktop sets for all its processes
         self.mark = uuid.uuid4().hex
         self.root = tempfile.mkdtemp(prefix="zelta-e2e-session-")
         self.runtime_dir = os.path.join(self.root, "run")
@@ -108,6 +110,7 @@ class Session:
             "LC_ALL": "C.UTF-8",
             MARK_VARIABLE: self.mark,
         }
+        env.update(self.env)
         if self.display is not None:
             env["DISPLAY"] = self.display
         if self.bus_address is not None:
@@ -136,7 +139,7 @@ class Session:
         self.xvfb = self.spawn("xvfb", [
             "Xvfb", "-displayfd", str(write_fd), "-screen", "0",
             "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp",
-            "-noreset"], pass_fds=(write_fd,))
+            "-noreset"] + self.xvfb_args, pass_fds=(write_fd,))
         os.close(write_fd)
         number = _read_line(read_fd, 10.0, "Xvfb did not report its display")
         os.close(read_fd)

@@ -1,0 +1,82 @@
+"""The window on desktops unlike the plain one: a dark colour scheme, a screen scaled to 200 %."""
+
+from collections import Counter
+
+from harness.desktops import on_desktop
+from harness.runner import scenario
+from scenarios.common import *  # noqa: F401,F403
+
+# Captions and counts of the first frame, as the accessibility tree names them.
+CAPTIONS = ["Версия 0.3", "22.07.2009", "Первая остановка", "Вторая остановка", "Маршрутов найдено:", "10",
+            "Всего в базе:", "290"]
+FRAMES = ["Результат", "Статистика", "Анекдот"]
+
+
+def luminance(rgb):
+    """WCAG 2.x relative luminance of an sRGB colour."""
+    def linear(c):
+        v = c / 255.0
+        return v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = luminance(a), luminance(b)
+    return (max(la, lb) + 0.05) / (min(la, lb) + 0.05)
+
+
+def legibility(shot, area):
+    """(ground, text, ratio) of a screen area: its commonest colour, the colour that stands out
+    most from it, and their contrast."""
+    counts = Counter(shot.region(*area))
+    ground = counts.most_common(1)[0][0]
+    text = max(counts, key=lambda c: contrast(c, ground))
+    return ground, text, contrast(text, ground)
+
+
+def caption_area(acc, kind):
+    """Where a control's caption lies on screen. A frame's title is on its top edge, right of its
+    corner; a check box's is right of its box."""
+    x, y, w, h = a11y.extents(a11y.fresh(acc))
+    if kind == "frame":
+        return x + 6, y, w - 12, 13
+    if kind == "check box":
+        return x + 20, y, w - 20, h
+    return x, y, w, h
+
+
+@scenario
+@on_desktop("dark")
+def dark_scheme_keeps_window_legible(ctx):
+    """On a dark colour scheme the window keeps its light ground and dark captions; menus go dark"""
+    p = ctx.launch()
+    pid = p.proc.pid
+    apps = a11y.children(a11y.fresh(a11y.Atspi.get_desktop(0)))
+    toolkits = sorted(app.get_toolkit_name() for app in apps if app.get_process_id() == pid)
+    ctx.step("applications of the process in the accessibility tree: %s" % toolkits)
+    equal(sorted(t.lower() for t in toolkits), ["gtk", "qt"], "toolkits of the process's applications")
+
+    ctx.step("the tray menu follows the desktop's dark scheme")
+    menu = open_tray_menu(p)
+    shot = x11.screenshot()
+    ground, _, _ = legibility(shot, a11y.extents(menu))
+    check(luminance(ground) < 0.2, "the tray menu is not dark: its ground is %r" % (ground,))
+    x11.key("Escape")
+    poll.until(lambda: not a11y.has_state(a11y.fresh(menu), State.SHOWING), 5.0, "the menu to close")
+
+    ctx.step("every caption stands out from what lies behind it by 4.5:1 at least")
+    poll.idle(0.3)
+    shot = x11.screenshot()
+    found, bad = [], []
+    for kind, names in (("label", CAPTIONS), ("frame", FRAMES), ("check box", [SINGLE_MODE])):
+        role = {"label": Role.LABEL, "frame": Role.PANEL, "check box": Role.CHECK_BOX}[kind]
+        for name in names:
+            ground, text, ratio = legibility(shot, caption_area(p.control(role, name), kind))
+            line = "%s %r: %s on %s, %.2f:1" % (kind, name, text, ground, ratio)
+            found.append(line)
+            if ratio < 4.5 or luminance(ground) < 0.7:
+                bad.append(line)
+    for line in found:
+        ctx.step(line)
+    check(not bad, "captions not legible on their light ground:\n  " + "\n  ".join(bad))
