@@ -80,3 +80,59 @@ def dark_scheme_keeps_window_legible(ctx):
     for line in found:
         ctx.step(line)
     check(not bad, "captions not legible on their light ground:\n  " + "\n  ".join(bad))
+
+
+# Controls of the window and their places (left, top, width, height) in its client area at 100 %.
+PLACES = [
+    (Role.PUSH_BUTTON, "Найти", (360, 160, 121, 37)),
+    (Role.PUSH_BUTTON, "О программе", (304, 560, 83, 25)),
+    (Role.PUSH_BUTTON, "Выход", (400, 560, 83, 25)),
+    (Role.PANEL, "Результат", (152, 232, 329, 73)),
+    (Role.PANEL, "Статистика", (152, 320, 329, 49)),
+    (Role.PANEL, "Анекдот", (152, 384, 329, 105)),
+]
+SCALE = 2
+
+
+def drawn_box(shot, area, margin):
+    """Bounding box (left, top, right, bottom) of what is drawn on the white ground in an area
+    grown by margin on every side."""
+    x, y, w, h = area
+    left, top, right, bottom = x - margin, y - margin, x + w + margin, y + h + margin
+    xs, ys = [], []
+    for yy in range(top, bottom):
+        for xx in range(left, right):
+            if min(shot.pixel(xx, yy)) < 235:
+                xs.append(xx)
+                ys.append(yy)
+    return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
+
+
+@scenario
+@on_desktop("scaled")
+def scaled_screen_doubles_window(ctx):
+    """At 200 % on a 192-dpi screen the window is twice its size, every control at twice its place"""
+    p = ctx.launch()
+    x, y, w, h = x11.geometry(p.window)
+    ctx.step("window at %d, %d: %d x %d device pixels" % (x, y, w, h))
+    equal((w, h), (491 * SCALE, 593 * SCALE), "window size in device pixels")
+    poll.idle(0.3)
+    shot = x11.screenshot(p.window)
+    fx, fy, _, _ = a11y.extents(a11y.fresh(p.frame))
+    bad = []
+    for role, name, (left, top, width, height) in PLACES:
+        # The accessibility tree gives places in the window's own (unscaled) pixels.
+        ax, ay, aw, ah = a11y.extents(p.control(role, name))
+        logical = (ax - fx, ay - fy, aw, ah)
+        # The screen shows the control at twice its place, drawn at twice its size.
+        device = (x + left * SCALE, y + top * SCALE, width * SCALE, height * SCALE)
+        box = drawn_box(shot, device, 6)
+        want = (device[0], device[1], device[0] + device[2], device[1] + device[3])
+        # A frame's title glyphs start a little below its top edge.
+        slack = (2, 6 if role == Role.PANEL else 2, 2, 2)
+        placed = box is not None and all(abs(a - b) <= s for a, b, s in zip(box, want, slack))
+        ctx.step("%s %r: in the tree %s, drawn over %s, expected %s" % (
+            role.value_nick, name, logical, box, want))
+        if logical != (left, top, width, height) or not placed:
+            bad.append("%s %r" % (role.value_nick, name))
+    check(not bad, "controls out of their places: %s" % ", ".join(bad))
