@@ -6,8 +6,9 @@
 // round, in an order shuffled from round to round, so that drift on a shared machine and the
 // clean-up after each start hit them alike; the medians are compared. The joke seed cycles over a
 // few values from round to round, and start_drawn shows what start_full showed with the same seed
-// (written beforehand). Each run is timed from fork to its first frame (the child prints the
-// monotonic clock at that moment) and to its exit; peak memory is the child's ru_maxrss from wait4.
+// (written beforehand; grabs of the two windows' first frames must be the same, for every seed).
+// Each run is timed from fork to its first frame (the child prints the monotonic clock at that
+// moment) and to its exit; peak memory is the child's ru_maxrss from wait4.
 // Offscreen always; xcb as well when DISPLAY is set (run it under xvfb-run).
 // In-process figures come from zelta_bench (Google Benchmark, medians of its repetitions);
 // instruction counts of the offscreen start-ups from callgrind, which does not depend on load.
@@ -226,6 +227,33 @@ void writeContents(const Options &o)
     }
 }
 
+// start_drawn stands for the full start without our code only while it draws the same first frame:
+// the grabs of the two windows must be the same file, for every seed.
+void checkSameFrames(const Options &o)
+{
+    for (const char *seed : kSeeds) {
+        std::string grabs[2];
+        const char *kinds[] = {"full", "drawn"};
+        for (int i = 0; i < 2; ++i) {
+            const std::string png = o.dir + "/grab-bench." + kinds[i] + "." + seed + ".png";
+            std::remove(png.c_str());
+            std::vector<std::string> args{o.dir + "/start_" + kinds[i], freshSettings(o, kinds[i]), seed};
+            if (i == 1)
+                args.push_back(contentFile(o, seed));
+            const Child c = run(args,
+                                {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+                                 {"ZELTA_BENCH_GRAB", png}},
+                                o.dir + "/start_" + kinds[i] + ".grab.log");
+            grabs[i] = readFile(png);
+            if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0 || grabs[i].empty())
+                fail(std::string("start_") + kinds[i] + " did not save its grab; see its .grab.log");
+        }
+        if (grabs[0] != grabs[1])
+            fail(std::string("start_drawn draws another first frame than start_full with joke seed ") + seed
+                 + "; compare the grab-bench.*.png files");
+    }
+}
+
 std::vector<std::string> startArgs(const Options &o, const std::string &kind, const std::string &seed)
 {
     std::vector<std::string> args{o.dir + "/start_" + kind, freshSettings(o, kind), seed};
@@ -433,6 +461,7 @@ int main(int argc, char **argv)
     const bool haveX = getenv("DISPLAY") && *getenv("DISPLAY");
     std::fprintf(stderr, "start-ups on offscreen: %d rounds after %d warm-up rounds...\n", o.rounds, o.warmup);
     writeContents(o);
+    checkSameFrames(o);
     const auto off = measureStarts(o, "offscreen");
     std::map<std::string, StartFigures> xcb;
     if (haveX) {
@@ -460,12 +489,14 @@ int main(int argc, char **argv)
             return "–";
         return ratio(xcb.at(a).*field, xcb.at(b).*field);
     };
-    std::vector<double> timeRatios{off.at("full").frameMs / off.at("bare").frameMs,
-                                   off.at("full").runMs / off.at("bare").runMs};
+    // The start is judged against the window showing the same content without our code; against the
+    // window without FormCreate it would also count Qt drawing that content, which is not ours to cut.
+    std::vector<double> timeRatios{off.at("full").frameMs / off.at("drawn").frameMs,
+                                   off.at("full").runMs / off.at("drawn").runMs};
     std::vector<double> rssRatios{off.at("full").rssMiB / off.at("bare").rssMiB};
     if (haveX) {
-        timeRatios.push_back(xcb.at("full").frameMs / xcb.at("bare").frameMs);
-        timeRatios.push_back(xcb.at("full").runMs / xcb.at("bare").runMs);
+        timeRatios.push_back(xcb.at("full").frameMs / xcb.at("drawn").frameMs);
+        timeRatios.push_back(xcb.at("full").runMs / xcb.at("drawn").runMs);
         rssRatios.push_back(xcb.at("full").rssMiB / xcb.at("bare").rssMiB);
     }
 
@@ -485,19 +516,23 @@ int main(int argc, char **argv)
     for (const auto &s : starts)
         t.add({std::string(s.what) + ": to exit, ms", fmt("%.1f", off.at(s.kind).runMs),
                x(s.kind, &StartFigures::runMs, "%.1f"), ""});
-    t.add({"**full / without FormCreate, to first frame**", ratio(off.at("full").frameMs, off.at("bare").frameMs),
-           xratio("full", "bare", &StartFigures::frameMs), verdict(timeRatios, 1.05)});
-    t.add({"full / without FormCreate, to first frame: median of the rounds' own ratios",
-           fmt("%.3f×", off.at("full").pairedFrameRatio),
-           haveX ? fmt("%.3f×", xcb.at("full").pairedFrameRatio) : "–", "(same goal, drift cancelled)"});
-    t.add({"**full / without FormCreate, to exit**", ratio(off.at("full").runMs, off.at("bare").runMs),
-           xratio("full", "bare", &StartFigures::runMs), "(same goal)"});
-    t.add({"full / without FormCreate showing the same content, to first frame",
+    t.add({"**full / without FormCreate showing the same content, to first frame**",
            ratio(off.at("full").frameMs, off.at("drawn").frameMs), xratio("full", "drawn", &StartFigures::frameMs),
-           "for reference: our own code, the toolkit's drawing taken out"});
+           verdict(timeRatios, 1.02)});
     t.add({"full / without FormCreate showing the same content: median of the rounds' own ratios",
            fmt("%.3f×", off.at("full").pairedDrawnRatio),
-           haveX ? fmt("%.3f×", xcb.at("full").pairedDrawnRatio) : "–", "for reference"});
+           haveX ? fmt("%.3f×", xcb.at("full").pairedDrawnRatio) : "–", "(same goal, drift cancelled)"});
+    t.add({"**full / without FormCreate showing the same content, to exit**",
+           ratio(off.at("full").runMs, off.at("drawn").runMs), xratio("full", "drawn", &StartFigures::runMs),
+           "(same goal)"});
+    t.add({"full / without FormCreate, to first frame", ratio(off.at("full").frameMs, off.at("bare").frameMs),
+           xratio("full", "bare", &StartFigures::frameMs),
+           "for reference: our code and the toolkit drawing what it fills in"});
+    t.add({"full / without FormCreate, to first frame: median of the rounds' own ratios",
+           fmt("%.3f×", off.at("full").pairedFrameRatio),
+           haveX ? fmt("%.3f×", xcb.at("full").pairedFrameRatio) : "–", "for reference"});
+    t.add({"full / without FormCreate, to exit", ratio(off.at("full").runMs, off.at("bare").runMs),
+           xratio("full", "bare", &StartFigures::runMs), "for reference"});
     t.add({"without FormCreate showing the content / without FormCreate, to first frame",
            ratio(off.at("drawn").frameMs, off.at("bare").frameMs), xratio("drawn", "bare", &StartFigures::frameMs),
            "for reference: the toolkit drawing what FormCreate fills in"});
@@ -509,7 +544,7 @@ int main(int argc, char **argv)
         t.add({std::string(s.what) + ": peak RSS, MiB", fmt("%.2f", off.at(s.kind).rssMiB),
                x(s.kind, &StartFigures::rssMiB, "%.2f"), ""});
     t.add({"**peak RSS full / without FormCreate**", ratio(off.at("full").rssMiB, off.at("bare").rssMiB),
-           xratio("full", "bare", &StartFigures::rssMiB), verdict(rssRatios, 1.05)});
+           xratio("full", "bare", &StartFigures::rssMiB), verdict(rssRatios, 1.02)});
     t.add({"peak RSS full / empty window", ratio(off.at("full").rssMiB, off.at("empty").rssMiB),
            xratio("full", "empty", &StartFigures::rssMiB), "for reference"});
     if (ir.size() == kKindCount) {

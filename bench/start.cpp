@@ -12,7 +12,8 @@
 // Arguments, all optional: the settings file the full start reads (default: beside the executable),
 // a joke seed (default: the clock, as the program does), for runs that must repeat exactly, and for
 // start_drawn the file to show. With ZELTA_BENCH_CONTENT=<file> set, start_full writes what its first
-// frame shows to that file.
+// frame shows to that file; with ZELTA_BENCH_GRAB=<file.png> set, any start saves a grab of its window
+// as its first frame left it, so the caller can tell that two starts drew the same.
 #include "application.h"
 #include "resultlist.h"
 #include "sizedlabel.h"
@@ -103,9 +104,17 @@ public:
             const auto *form = qobject_cast<const TMainForm *>(watched);
             const bool written = !form || !qEnvironmentVariableIsSet("ZELTA_BENCH_CONTENT")
                                  || writeContent(*form, qEnvironmentVariable("ZELTA_BENCH_CONTENT"));
+            auto *window = qobject_cast<QWidget *>(watched);
             QMetaObject::invokeMethod(
                 qApp,
-                [rows, written] {
+                [rows, written, window] {
+                    // Grabbed only after the frame, which is not painted twice for it.
+                    const QString grab = qEnvironmentVariable("ZELTA_BENCH_GRAB");
+                    if (!grab.isEmpty() && !window->grab().save(grab, "PNG")) {
+                        std::fprintf(stderr, "cannot save the grab to %s\n", qPrintable(grab));
+                        QCoreApplication::exit(2);
+                        return;
+                    }
                     timespec now{};
                     clock_gettime(CLOCK_MONOTONIC, &now);
                     const long long ns = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
