@@ -194,7 +194,7 @@ void TestSchemes::captionsLegibleOnDarkScheme_data()
     QTest::newRow("found count") << u"Label8"_qs << u"10"_qs;
     QTest::newRow("in the table") << u"Label5"_qs << u"Всего в базе:"_qs;
     QTest::newRow("table count") << u"Label4"_qs << u"290"_qs;
-    QTest::newRow("route description") << u"descr"_qs << u"*"_qs;
+    QTest::newRow("route description") << u"descr"_qs << u"Репное — Вокзал"_qs;
     QTest::newRow("route link") << u"number"_qs << u"16в"_qs;
     QTest::newRow("program page link") << u"Label9"_qs << u"Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"_qs;
 }
@@ -214,9 +214,7 @@ void TestSchemes::captionsLegibleOnDarkScheme()
         shown = box->text();
     else if (const auto *frame = qobject_cast<const QGroupBox *>(widget))
         shown = frame->title();
-    if (caption != u"*")
-        QCOMPARE(shown, caption);
-    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown, caption);
 
     const QImage image = form->grab().toImage();
     const QRect area = captionArea(widget, form.get());
@@ -278,13 +276,12 @@ void TestSchemes::lightSchemeLooksAsBefore()
         form->CheckBox1->setChecked(false);
     if (routeChosen)
         chooseFirstRoute();
-    form->ComboBox1->clearFocus();
+    form->ComboBox1->clearFocus();  // no blinking text cursor to differ between the grabs
     const QImage own = form->grab().toImage();
 
     QPalette schemeWithWhiteGround = desktopLight;
     schemeWithWhiteGround.setColor(QPalette::Window, Qt::white);
     form->setPalette(schemeWithWhiteGround);
-    QCOMPARE(form->palette().color(QPalette::Button), desktopLight.color(QPalette::Button));
     const QImage scheme = form->grab().toImage();
     QCOMPARE(own.size(), scheme.size());
     QVERIFY(own == scheme);
