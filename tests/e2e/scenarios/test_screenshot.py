@@ -1,5 +1,6 @@
 """The picture software centres show: the first window of a first start."""
 
+from harness import shots
 from harness.runner import scenario
 from scenarios.common import *  # noqa: F401,F403
 
@@ -19,17 +20,9 @@ def first_window_screenshot(ctx):
     _, _, width, height = x11.geometry(p.window)
 
     ctx.step("wait for two screenshots in a row to agree: nothing is still being drawn")
-    previous = [None]
-
-    def settled():
-        shot = x11.screenshot(p.window)
-        pixels = shot.region(*shot.origin, shot.width, shot.height)
-        same = pixels == previous[0]
-        previous[0] = pixels
-        return shot if same else None
-    shot = poll.until(settled, 5.0, "the window's picture to settle")
+    shot = shots.settled(p.window)
     equal((shot.width, shot.height), (width, height), "screenshot size")
-    colours = len(set(previous[0]))
+    colours = len(set(shot.region(*shot.origin, shot.width, shot.height)))
     check(colours >= 16, "the screenshot holds only %d colours: the window is not drawn" % colours)
 
     folder = os.path.join(os.path.dirname(ctx.artifacts), SHOT_DIR)
