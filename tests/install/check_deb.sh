@@ -53,8 +53,12 @@ for f in $(grep '^/usr/share/icons/' "$list"); do
         scalable) [ "${f##*.}" = svg ] || fail "$f: not an SVG in scalable/" ;;
         *x*)
             [ "${f##*.}" = png ] || fail "$f: not a PNG in $size/"
+            # NxN@S holds pictures of S times N pixels, for scaled screens.
+            scale=1
+            case "$size" in *@*) scale=${size#*@}; size=${size%@*} ;; esac
+            want="$((${size%x*} * scale))x$((${size#*x} * scale))"
             wh=$(od -An -tu1 -j16 -N8 "$f" | awk '{printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
-            [ "$wh" = "$size" ] || fail "$f is $wh, not $size" ;;
+            [ "$wh" = "$want" ] || fail "$f is $wh, not $want" ;;
         *) fail "$f: unexpected size directory $size" ;;
     esac
     icons=$((icons + 1))
