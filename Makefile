@@ -13,7 +13,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build run test test-unit test-asan test-install install fuzz clean bench
+.PHONY: all deps configure build run test test-unit test-asan test-install install fuzz clean bench deb test-deb
 
 all: build
 
@@ -62,6 +62,16 @@ test-install: deps $(INST_BUILD)/CMakeCache.txt
 	DESTDIR=$(CURDIR)/$(INST_BUILD)/stage cmake --install $(INST_BUILD)
 	sh tests/install/check_installed.sh $(INST_BUILD)/stage /usr
 
+# The Debian package, built by dpkg-buildpackage into dist/ and checked by lintian.
+deb:
+	@sh tools/install-deps.sh debhelper dpkg-dev lintian man-db
+	sh tools/build-deb.sh
+
+# The package installed through apt, started and closed, then purged: installs it system-wide.
+test-deb: deb
+	@sh tools/install-deps.sh hicolor-icon-theme
+	sh tests/install/check_deb.sh
+
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELTA_SANITIZE=ON -DZELTA_FUZZ=ON
 
@@ -76,7 +86,7 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD) build-deb dist
 
 # Speed and memory figures of a Release build, printed as one table: start-ups alternating on the
 # offscreen platform and on xcb under Xvfb, in-process figures, callgrind instruction counts.

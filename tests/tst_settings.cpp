@@ -119,7 +119,7 @@ private slots:
     void writeFailure();
     void lastWriterWins();
     void concurrentWritersNeverExposeAPartialFile();
-    void optionsPathIsBesideExecutable();
+    void optionsPathOfThisBuild();
 };
 
 void TestSettings::parseInt_data()
@@ -562,12 +562,30 @@ void TestSettings::concurrentWritersNeverExposeAPartialFile()
              QStringList{u"options.ini"_qs});
 }
 
-void TestSettings::optionsPathIsBesideExecutable()
+// The default build keeps options.ini beside the executable; the installed build, in the
+// user's configuration folder, which it creates.
+void TestSettings::optionsPathOfThisBuild()
 {
+#ifdef ZELTA_SETTINGS_IN_CONFIG_DIR
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QFileInfo options(settings::optionsPath());
+    if (wasSet)
+        qputenv("XDG_CONFIG_HOME", saved);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+    QCOMPARE(options.fileName(), u"options.ini"_qs);
+    QCOMPARE(options.absolutePath(), QDir(config.path()).filePath(QCoreApplication::applicationName()));
+    QVERIFY(options.dir().exists());
+#else
     const QFileInfo options(settings::optionsPath());
     QCOMPARE(options.fileName(), u"options.ini"_qs);
     QVERIFY(options.isAbsolute());
     QVERIFY(QFileInfo(options.dir(), QFileInfo(QCoreApplication::applicationFilePath()).fileName()).isExecutable());
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
