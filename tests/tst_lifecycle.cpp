@@ -19,9 +19,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -66,6 +75,7 @@ private slots:
     void settingsRoundTrip();
     void otherContentOfTheFileIsKept();
     void unwritableFileShowsTheErrorAndStillEnds();
+    void namedPipeForSettingsNeitherBlocksNorIsReplaced();
 
     void jokeAtStartAndOnRequest();
     void everyJokeCanAppear();
@@ -216,6 +226,46 @@ void TestLifecycle::unwritableFileShowsTheErrorAndStillEnds()
     QCOMPARE(shown[0].title, u"ЗЕЛТА Воронеж"_qs);
     QCOMPARE(shown[0].text, u"Unable to write to "_qs + QDir::toNativeSeparators(path()) + u'.');
     QVERIFY(QFileInfo(path()).isDir());
+}
+
+void TestLifecycle::namedPipeForSettingsNeitherBlocksNorIsReplaced()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("named pipes are POSIX files");
+#else
+    const QByteArray pipe = QFile::encodeName(path());
+    QCOMPARE(::mkfifo(pipe.constData(), 0644), 0);
+    // Should the window wait on the pipe, it is set free from the other end
+    // after five seconds, so the fault fails the test instead of hanging it.
+    std::atomic<bool> done{false};
+    std::atomic<bool> freed{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 50 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        while (!done) {
+            for (const int mode : {O_WRONLY, O_RDONLY}) {
+                const int fd = ::open(pipe.constData(), mode | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    freed = true;
+                    ::close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    start();
+    const bool openedOnTheDefaults = form->CheckBox1->isChecked() && form->ComboBox1->selectedIndex() == 0;
+    closeWith(form->Button3);
+    done = true;
+    watchdog.join();
+    QVERIFY2(!freed, "the window waited on the pipe");
+    QVERIFY(openedOnTheDefaults);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, u"Unable to write to "_qs + QDir::toNativeSeparators(path()) + u'.');
+    struct stat st {};
+    QCOMPARE(::lstat(pipe.constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+#endif
 }
 
 void TestLifecycle::jokeAtStartAndOnRequest()

@@ -10,16 +10,27 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
+#include <cstring>
+#include <future>
 #include <optional>
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <dlfcn.h>
 #include <sys/resource.h>
 #endif
 
@@ -52,6 +63,26 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
+// What stands at path, not following a symbolic link: the content of a
+// regular file, the kind of anything else (never opened: a pipe would block).
+QByteArray describe(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return "<missing>";
+    if (S_ISLNK(st.st_mode))
+        return "<link to " + QFile::encodeName(QFile::symLinkTarget(path)) + ">";
+    if (S_ISFIFO(st.st_mode))
+        return "<fifo>";
+    if (S_ISCHR(st.st_mode))
+        return "<char device>";
+    if (S_ISSOCK(st.st_mode))
+        return "<socket>";
+#endif
+    return QFileInfo(path).isDir() ? QByteArray("<dir>") : readFile(path);
+}
+
 // Every entry below root with its content, so a comparison shows both a
 // changed file and a temporary file left behind.
 QMap<QString, QByteArray> snapshot(const QString &root)
@@ -61,11 +92,71 @@ QMap<QString, QByteArray> snapshot(const QString &root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QFileInfo info(path);
-        entries.insert(QDir(root).relativeFilePath(path), info.isDir() ? QByteArray("<dir>") : readFile(path));
+        entries.insert(QDir(root).relativeFilePath(path), describe(path));
     }
     return entries;
 }
+
+// The text in UTF-16 of the given byte order, after its byte-order mark.
+QByteArray utf16(const QString &text, QSysInfo::Endian order)
+{
+    const bool little = order == QSysInfo::LittleEndian;
+    QByteArray out = little ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        out += char(little ? u & 0xFF : u >> 8);
+        out += char(little ? u >> 8 : u & 0xFF);
+    }
+    return out;
+}
+
+QByteArray le(const QString &text)
+{
+    return utf16(text, QSysInfo::LittleEndian);
+}
+
+QByteArray be(const QString &text)
+{
+    return utf16(text, QSysInfo::BigEndian);
+}
+
+#ifdef Q_OS_UNIX
+struct stat statusOf(const QString &path)
+{
+    struct stat st {};
+    ::lstat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// Runs fn on a thread of its own; true when it ended within five seconds. A
+// call stuck opening a named pipe in folder is set free by opening the pipe
+// from the other end, so a fault fails the test instead of hanging it.
+template <typename Fn>
+bool endsInTime(const QString &folder, Fn fn)
+{
+    std::promise<void> done;
+    std::future<void> ended = done.get_future();
+    std::thread worker([&] {
+        fn();
+        done.set_value();
+    });
+    const bool inTime = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    while (ended.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::System | QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            const QByteArray pipe = QFile::encodeName(entry.filePath());
+            if (!S_ISFIFO(statusOf(entry.filePath()).st_mode))
+                continue;
+            for (const int mode : {O_WRONLY, O_RDONLY}) {
+                const int fd = ::open(pipe.constData(), mode | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        }
+    }
+    worker.join();
+    return inTime;
+}
+#endif
 
 #ifdef Q_OS_LINUX
 // Caps the size of the files this process writes, as a full disk would; the
@@ -97,7 +188,52 @@ private:
 };
 #endif
 
+#ifdef Q_OS_LINUX
+// Every fsync the settings code makes while watched: what was synced, and what
+// the watched path named at that moment, so the order against the rename shows.
+struct SyncSeen {
+    bool directory = false;
+    ino_t inode = 0;
+    ino_t inodeAtPath = 0;
+};
+
+struct SyncWatch {
+    void begin(const QByteArray &watched, QList<SyncSeen> *into)
+    {
+        path = watched;
+        seen = into;
+    }
+    void end() { seen = nullptr; }
+    void note(int fd) const
+    {
+        if (!seen)
+            return;
+        struct stat synced {};
+        struct stat named {};
+        ::fstat(fd, &synced);
+        ::lstat(path.constData(), &named);
+        seen->append({S_ISDIR(synced.st_mode), synced.st_ino, named.st_ino});
+    }
+
+    QByteArray path;
+    QList<SyncSeen> *seen = nullptr;
+};
+
+SyncWatch syncWatch;
+#endif
+
 }  // namespace
+
+#ifdef Q_OS_LINUX
+// Stands in for the C library's fsync in this test program, to see the calls.
+extern "C" int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    syncWatch.note(fd);
+    return real(fd);
+}
+#endif
 
 class TestSettings : public QObject
 {
@@ -117,6 +253,16 @@ private slots:
     void writeRoundTrip();
     void writeFailure_data();
     void writeFailure();
+    void encodingsAndLineEndsKept_data();
+    void encodingsAndLineEndsKept();
+    void onlyARegularFileIsReadOrReplaced_data();
+    void onlyARegularFileIsReadOrReplaced();
+    void writeThroughLinks_data();
+    void writeThroughLinks();
+    void leftoversOfInterruptedWritesRemoved();
+    void replacementKeepsOwnerGroupAndMode_data();
+    void replacementKeepsOwnerGroupAndMode();
+    void contentsReachTheDiskBeforeTheRename();
     void lastWriterWins();
     void concurrentWritersNeverExposeAPartialFile();
     void optionsPathOfThisBuild();
@@ -268,6 +414,17 @@ void TestSettings::readInteger_data()
     row("100,000 spaces before a number", "[program]\nfirst=" + QByteArray(100000, ' ') + "5\n", 5);
     row("100,000-digit value", "[program]\nfirst=" + QByteArray(100000, '1') + "\n", -7);
     row("zeros running past the cut", "[program]\nfirst=" + QByteArray(2046, '0') + "12\n", 1);
+
+    row("UTF-8 mark before the section", "\xEF\xBB\xBF[program]\nfirst=5\n", 5);
+    row("UTF-8 mark later in the file is no mark", "[other]\n\xEF\xBB\xBF[program]\nfirst=5\n", -7);
+    row("UTF-16LE", le(u"[program]\r\nfirst=5\r\n"_qs), 5);
+    row("UTF-16BE", be(u"[program]\r\nfirst=5\r\n"_qs), 5);
+    row("UTF-16 with Cyrillic names around", le(u"; настройки\n[остановки]\nfirst=1\n[Program]\nключ=2\nFirst = 0x0A\n"_qs), 10);
+    row("UTF-16 with an odd last byte", be(u"[program]\nfirst=5"_qs) + "\x35", 5);
+    row("UTF-16 fullwidth digit is no digit", le(u"[program]\nfirst=\uFF15\n"_qs), -7);
+    row("lone CR line ends", "[program]\rselect=1\rfirst=5\r", 5);
+    row("lone CR, last line without ending", "; note\r[program]\rfirst=5", 5);
+    row("CR LF after a lone CR", "[program]\r\r\nfirst=5\r\n", 5);
 }
 
 void TestSettings::readInteger()
@@ -380,9 +537,10 @@ void TestSettings::writeExisting_data()
     QTest::newRow("only the first matching section changes")
         << QByteArray("[program]\nselect=1\n[Program]\nfirst=1\nsecond=1\n")
         << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n[Program]\nfirst=1\nsecond=1\n");
+    // Its first line ends in a lone CR, so the added line does too.
     QTest::newRow("binary bytes elsewhere kept")
         << raw("\x00\xff\r[\x01\n[program]\nselect=\x01\x02\nfirst=0\n\xfe\x00second=1\n")
-        << raw("\x00\xff\r[\x01\n[program]\nselect=0\nfirst=10\n\xfe\x00second=1\nsecond=20\n");
+        << raw("\x00\xff\r[\x01\n[program]\nselect=0\nfirst=10\n\xfe\x00second=1\nsecond=20\r");
 }
 
 void TestSettings::writeExisting()
@@ -500,6 +658,314 @@ void TestSettings::writeFailure()
 
     QCOMPARE(message, u"Unable to write to "_qs + QDir::toNativeSeparators(path));
     QCOMPARE(snapshot(dir.path()), before);
+}
+
+void TestSettings::encodingsAndLineEndsKept_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");  // after writing select=0, first=10, second=20
+
+    const QString three = u"select=0\nfirst=10\nsecond=20\n"_qs;
+    QTest::newRow("UTF-8 mark kept, its section found")
+        << QByteArray("\xEF\xBB\xBF[program]\nselect=1\nfirst=0\n")
+        << QByteArray("\xEF\xBB\xBF[program]\nselect=0\nfirst=10\nsecond=20\n");
+    QTest::newRow("UTF-8 mark alone")
+        << QByteArray("\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBF[program]\nselect=0\nfirst=10\nsecond=20\n");
+    QTest::newRow("UTF-16LE with CR LF")
+        << le(u"; ёлка\r\n[program]\r\nselect=1\r\n"_qs)
+        << le(u"; ёлка\r\n[program]\r\nselect=0\r\nfirst=10\r\nsecond=20\r\n"_qs);
+    QTest::newRow("UTF-16BE, section appended")
+        << be(u"[другое]\nключ=1\n"_qs) << be(u"[другое]\nключ=1\n[program]\n"_qs + three);
+    QTest::newRow("UTF-16 mark alone") << le(QString()) << le(u"[program]\n"_qs + three);
+    QTest::newRow("UTF-16 keeps an odd last byte")
+        << le(u"[program]\nfirst=3\n"_qs) + "\x07" << le(u"[program]\nfirst=10\nselect=0\nsecond=20\n"_qs) + "\x07";
+    QTest::newRow("UTF-16 keeps a lone surrogate")
+        << le(u"[program]\n;"_qs + QChar(0xD800) + u"\n"_qs)
+        << le(u"[program]\n;"_qs + QChar(0xD800) + u"\nselect=0\nfirst=10\nsecond=20\n"_qs);
+    QTest::newRow("lone CR kept and used")
+        << QByteArray("[program]\rselect=1\rfirst=0\r") << QByteArray("[program]\rselect=0\rfirst=10\rsecond=20\r");
+    QTest::newRow("lone CR, section appended after a last line without ending")
+        << QByteArray("[other]\rk=v") << QByteArray("[other]\rk=v\r[program]\rselect=0\rfirst=10\rsecond=20\r");
+    QTest::newRow("the first line ending decides")
+        << QByteArray("; a\r[other]\nk=v\r\n") << QByteArray("; a\r[other]\nk=v\r\n[program]\rselect=0\rfirst=10\rsecond=20\r");
+    QTest::newRow("a line keeps its own ending, added lines take the first")
+        << QByteArray("[program]\r\nfirst=1\r") << QByteArray("[program]\r\nfirst=10\rselect=0\r\nsecond=20\r\n");
+}
+
+void TestSettings::encodingsAndLineEndsKept()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    writeFile(path, before);
+
+    settings::writeIntegers(path, kSection, kThree);
+    QCOMPARE(readFile(path), after);
+    QCOMPARE(settings::readInteger(path, kSection, u"select"_qs, -7), 0);
+    QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, -7), 10);
+    QCOMPARE(settings::readInteger(path, kSection, u"second"_qs, -7), 20);
+    // The next exit finds what this one wrote: no second section, nothing added.
+    settings::writeIntegers(path, kSection, kThree);
+    QCOMPARE(readFile(path), after);
+}
+
+enum class Special { Fifo, LinkToFifo, LinkToCharDevice, Socket, Directory, LinkLoop };
+
+void TestSettings::onlyARegularFileIsReadOrReplaced_data()
+{
+    QTest::addColumn<Special>("special");
+
+    QTest::newRow("named pipe") << Special::Fifo;
+    QTest::newRow("link to a named pipe") << Special::LinkToFifo;
+    QTest::newRow("link to a character device") << Special::LinkToCharDevice;
+    QTest::newRow("socket") << Special::Socket;
+    QTest::newRow("directory") << Special::Directory;
+    QTest::newRow("link to itself") << Special::LinkLoop;
+}
+
+void TestSettings::onlyARegularFileIsReadOrReplaced()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("named pipes, devices and sockets are POSIX files");
+#else
+    QFETCH(Special, special);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    const QByteArray native = QFile::encodeName(path);
+    const QByteArray pipe = QFile::encodeName(dir.filePath(u"pipe"_qs));
+    QString device = u"/dev/null"_qs;
+    int socketFd = -1;
+    switch (special) {
+    case Special::Fifo:
+        QCOMPARE(::mkfifo(native.constData(), 0644), 0);
+        break;
+    case Special::LinkToFifo:
+        QCOMPARE(::mkfifo(pipe.constData(), 0644), 0);
+        QVERIFY(QFile::link(u"pipe"_qs, path));
+        break;
+    case Special::LinkToCharDevice:
+        // Root gets a null device of its own, so a fault replaces that one, not the system's.
+        if (::mknod(QFile::encodeName(dir.filePath(u"null"_qs)).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+            device = dir.filePath(u"null"_qs);
+        QVERIFY(QFile::link(device, path));
+        break;
+    case Special::Socket: {
+        socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(socketFd >= 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        break;
+    }
+    case Special::Directory:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Special::LinkLoop:
+        QVERIFY(QFile::link(u"options.ini"_qs, path));
+        break;
+    }
+    // A leftover of an interrupted write stays too: a refused write changes nothing.
+    writeFile(dir.filePath(u"options.ini.AbCdEf"_qs), "[program]\nfirst=5\n");
+    const auto before = snapshot(dir.path());
+
+    int read = 0;
+    QVERIFY2(endsInTime(dir.path(), [&] { read = settings::readInteger(path, kSection, u"first"_qs, -7); }),
+             "reading did not end");
+    QCOMPARE(read, -7);
+
+    QString message;
+    QVERIFY2(endsInTime(dir.path(),
+                        [&] {
+                            try {
+                                settings::writeIntegers(path, kSection, kThree);
+                            } catch (const settings::WriteError &error) {
+                                message = QString::fromUtf8(error.what());
+                            }
+                        }),
+             "writing did not end");
+    if (socketFd >= 0)
+        ::close(socketFd);
+    QCOMPARE(message, u"Unable to write to "_qs + QDir::toNativeSeparators(path));
+    QCOMPARE(snapshot(dir.path()), before);
+    QVERIFY(S_ISCHR(statusOf(device).st_mode));
+#endif
+}
+
+void TestSettings::writeThroughLinks_data()
+{
+    QTest::addColumn<QStringList>("links");  // each "name -> target", options.ini first
+    QTest::addColumn<QString>("target");     // the file the write replaces
+    QTest::addColumn<bool>("targetExists");
+
+    QTest::newRow("relative link") << QStringList{u"options.ini -> real/target.ini"_qs} << u"real/target.ini"_qs << true;
+    QTest::newRow("chain of two links")
+        << QStringList{u"options.ini -> middle.ini"_qs, u"middle.ini -> real/target.ini"_qs} << u"real/target.ini"_qs
+        << true;
+    QTest::newRow("link relative to its own folder")
+        << QStringList{u"options.ini -> real/link.ini"_qs, u"real/link.ini -> target.ini"_qs} << u"real/target.ini"_qs
+        << true;
+    QTest::newRow("link to a file not there yet")
+        << QStringList{u"options.ini -> real/target.ini"_qs} << u"real/target.ini"_qs << false;
+}
+
+void TestSettings::writeThroughLinks()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, target);
+    QFETCH(bool, targetExists);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"real"_qs));
+    if (targetExists)
+        writeFile(dir.filePath(target), "; kept\n[program]\nselect=1\n");
+    QMap<QString, QByteArray> expected;
+    for (const QString &link : links) {
+        const QStringList parts = link.split(u" -> "_qs);
+        QVERIFY(QFile::link(parts.at(1), dir.filePath(parts.at(0))));
+        expected.insert(parts.at(0), describe(dir.filePath(parts.at(0))));
+    }
+    expected.insert(u"real"_qs, "<dir>");
+    expected.insert(target, QByteArray(targetExists ? "; kept\n[program]\nselect=0\nfirst=10\nsecond=20\n"
+                                                    : "[program]\nselect=0\nfirst=10\nsecond=20\n"));
+
+    settings::writeIntegers(dir.filePath(u"options.ini"_qs), kSection, kThree);
+    QCOMPARE(snapshot(dir.path()), expected);
+    QCOMPARE(settings::readInteger(dir.filePath(u"options.ini"_qs), kSection, u"first"_qs, -7), 10);
+}
+
+void TestSettings::leftoversOfInterruptedWritesRemoved()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    writeFile(path, "[program]\nselect=1\n");
+    const QStringList leftovers = {u"options.ini.AbCdEf"_qs, u"options.ini.qwerty"_qs, u"options.ini.ZZZZZZ"_qs};
+    for (const QString &name : leftovers)
+        writeFile(dir.filePath(name), "[program]\nfirst=");
+    const QStringList kept = {u"options.ini.abc"_qs, u"options.ini.abcdefg"_qs, u"options.ini.abc12d"_qs,
+                              u"options.ini.ab-cde"_qs, u"options.ini.bak"_qs, u"other.ini.AbCdEf"_qs,
+                              u"options.iniXAbCdEf"_qs, u"OPTIONS.INI.AbCdEf"_qs};
+    for (const QString &name : kept)
+        writeFile(dir.filePath(name), "user's own");
+    // Not regular files: a link (its target stays too), a folder, a pipe.
+    writeFile(elsewhere.filePath(u"target"_qs), "linked");
+    QVERIFY(QFile::link(elsewhere.filePath(u"target"_qs), dir.filePath(u"options.ini.LinkLk"_qs)));
+    QVERIFY(QDir(dir.path()).mkdir(u"options.ini.Folder"_qs));
+#ifdef Q_OS_UNIX
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"options.ini.PipePp"_qs)).constData(), 0644), 0);
+    // A second copy writing at this moment holds its temporary file locked.
+    writeFile(dir.filePath(u"options.ini.Locked"_qs), "being written");
+    const int busy = ::open(QFile::encodeName(dir.filePath(u"options.ini.Locked"_qs)).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(busy >= 0);
+    QCOMPARE(::flock(busy, LOCK_EX), 0);
+#endif
+    auto expected = snapshot(dir.path());
+    for (const QString &name : leftovers)
+        expected.remove(name);
+    expected[u"options.ini"_qs] = "[program]\nselect=0\nfirst=10\nsecond=20\n";
+
+    settings::writeIntegers(path, kSection, kThree);
+#ifdef Q_OS_UNIX
+    ::close(busy);
+#endif
+    QCOMPARE(snapshot(dir.path()), expected);
+    QCOMPARE(readFile(elsewhere.filePath(u"target"_qs)), QByteArray("linked"));
+}
+
+void TestSettings::replacementKeepsOwnerGroupAndMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("owner");  // -1: this process's own
+    QTest::addColumn<int>("group");
+
+    QTest::newRow("mode 640") << 0640 << -1 << -1;
+    QTest::newRow("mode 604") << 0604 << -1 << -1;
+    QTest::newRow("mode 600") << 0600 << -1 << -1;
+    QTest::newRow("mode 000") << 0000 << -1 << -1;
+    QTest::newRow("another user's file") << 0640 << 65534 << 65534;
+    QTest::newRow("another group") << 0664 << -1 << 65534;
+}
+
+void TestSettings::replacementKeepsOwnerGroupAndMode()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX owners and modes");
+#else
+    QFETCH(int, mode);
+    QFETCH(int, owner);
+    QFETCH(int, group);
+
+    const bool root = ::geteuid() == 0;
+    if (mode == 0 && !root)
+        QSKIP("only root reads a file of mode 000");
+    if (owner >= 0 && !root)
+        QSKIP("only root gives a file to another user");
+    if (group >= 0 && !root)
+        QSKIP("only root gives a file to a group not its own here");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    writeFile(path, "[program]\nselect=1\n");
+    const QByteArray native = QFile::encodeName(path);
+    const uid_t uid = owner < 0 ? ::geteuid() : uid_t(owner);
+    const gid_t gid = group < 0 ? ::getegid() : gid_t(group);
+    QCOMPARE(::chown(native.constData(), uid, gid), 0);
+    QCOMPARE(::chmod(native.constData(), mode_t(mode)), 0);
+    const mode_t oldMask = ::umask(022);
+    const ino_t oldInode = statusOf(path).st_ino;
+
+    settings::writeIntegers(path, kSection, kThree);
+    ::umask(oldMask);
+
+    const struct stat after = statusOf(path);
+    QVERIFY(after.st_ino != oldInode);  // replaced, not written in place
+    QCOMPARE(int(after.st_mode & 07777), mode);
+    QCOMPARE(after.st_uid, uid);
+    QCOMPARE(after.st_gid, gid);
+    QCOMPARE(readFile(path), QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n"));
+#endif
+}
+
+void TestSettings::contentsReachTheDiskBeforeTheRename()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("watches fsync through symbol interposition");
+#else
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    writeFile(path, "[program]\nselect=1\n");
+    const ino_t oldInode = statusOf(path).st_ino;
+
+    QList<SyncSeen> seen;
+    syncWatch.begin(QFile::encodeName(path), &seen);
+    settings::writeIntegers(path, kSection, kThree);
+    syncWatch.end();
+
+    const ino_t newInode = statusOf(path).st_ino;
+    QVERIFY(newInode != oldInode);
+    const auto file = std::find_if(seen.begin(), seen.end(), [&](const SyncSeen &s) {
+        return !s.directory && s.inode == newInode && s.inodeAtPath == oldInode;
+    });
+    QVERIFY2(file != seen.end(), "the new contents were not synced before the rename");
+    const ino_t folderInode = statusOf(dir.path()).st_ino;
+    QVERIFY2(std::any_of(file, seen.end(),
+                         [&](const SyncSeen &s) {
+                             return s.directory && s.inode == folderInode && s.inodeAtPath == newInode;
+                         }),
+             "the folder was not synced after the rename");
+#endif
 }
 
 void TestSettings::lastWriterWins()

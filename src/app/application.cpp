@@ -2,6 +2,8 @@
 
 #include "config.h"
 #include "errorbox.h"
+#include "signalbridge.h"
+#include "tmainform.h"
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -18,4 +20,17 @@ bool Application::notify(QObject *receiver, QEvent *event)
     bool handled = false;
     errorbox::guarded([&] { handled = QApplication::notify(receiver, event); });
     return handled;
+}
+
+void Application::endWith(TMainForm &form, SignalBridge &bridge)
+{
+    connect(&form, &TMainForm::finished, this, &QApplication::quit, Qt::QueuedConnection);
+    // Closing twice is harmless: the window writes its settings only the first time.
+    const auto close = [&form] { form.Button3Click(); };
+    connect(&bridge, &SignalBridge::endRequested, &form, close);
+    connect(this, &QCoreApplication::aboutToQuit, &form, close);
+    // A checkpoint asks for the data too, and the session may go on after it: the
+    // window stays, and the quit that ends a session closes it.
+    connect(this, &QGuiApplication::commitDataRequest, &form,
+            [&form] { errorbox::guarded([&form] { form.FormDestroy(); }); });
 }

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 
+class SignalBridge;
+class TMainForm;
+
 // The application object: name, version and desktop entry set once; an exception
 // that escapes an event handler is shown in the error box and the program carries
 // on, Qt never sees it.
@@ -11,4 +14,9 @@ public:
     Application(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
+
+    // Ends the program once form has closed, and closes form as "Выход" does on every
+    // request to end from outside: a signal through bridge, or the event loop ending
+    // otherwise. The session manager's request to save writes the settings at once.
+    void endWith(TMainForm &form, SignalBridge &bridge);
 };

@@ -1,15 +1,31 @@
 #include "settings.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <string_view>
+#include <type_traits>
+
+#ifdef Q_OS_UNIX
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QSaveFile>
+#endif
 
 namespace settings {
 
@@ -17,10 +33,43 @@ namespace {
 
 constexpr qsizetype kMaxValueLength = 2047;
 
-template <typename Char>
-bool isBlank(Char c)
+// --- The text of the file, in its own code units ----------------------------
+//
+// Single-byte and UTF-8 files are worked on as bytes, UTF-16 files as 16-bit
+// units, with the same rules; nothing is decoded beyond that, so whatever the
+// writer does not change stays exactly as it was.
+
+template <typename Text>
+using UnitOf = std::conditional_t<std::is_same_v<Text, QString>, char16_t, char>;
+
+template <typename Unit>
+using View = std::basic_string_view<Unit>;
+
+template <typename Text>
+View<UnitOf<Text>> viewOf(const Text &text)
+{
+    return {reinterpret_cast<const UnitOf<Text> *>(text.constData()), size_t(text.size())};
+}
+
+template <typename Text>
+Text ascii(const QByteArray &bytes)
+{
+    if constexpr (std::is_same_v<Text, QString>)
+        return QString::fromLatin1(bytes);
+    else
+        return bytes;
+}
+
+template <typename Unit>
+bool isBlank(Unit c)
 {
     return c == ' ' || c == '\t';
+}
+
+template <typename Unit>
+bool isLineEnd(Unit c)
+{
+    return c == '\n' || c == '\r';
 }
 
 QStringView trimBlanks(QStringView s)
@@ -32,12 +81,13 @@ QStringView trimBlanks(QStringView s)
     return s;
 }
 
-QByteArrayView trimBlanks(QByteArrayView s)
+template <typename Unit>
+View<Unit> trimBlanks(View<Unit> s)
 {
-    while (!s.isEmpty() && isBlank(s.front()))
-        s = s.sliced(1);
-    while (!s.isEmpty() && isBlank(s.back()))
-        s = s.chopped(1);
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -52,17 +102,19 @@ int hexDigit(char16_t c)
     return -1;
 }
 
-char asciiLower(char c)
+template <typename Unit>
+Unit asciiLower(Unit c)
 {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    return c >= 'A' && c <= 'Z' ? Unit(c - 'A' + 'a') : c;
 }
 
 // Only ASCII letters fold: the file's bytes may be in any single-byte encoding.
-bool sameName(QByteArrayView a, QByteArrayView b)
+template <typename Unit>
+bool sameName(View<Unit> a, View<Unit> b)
 {
     return a.size() == b.size()
         && std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+                      [](Unit x, Unit y) { return asciiLower(x) == asciiLower(y); });
 }
 
 struct Line {
@@ -71,44 +123,50 @@ struct Line {
     qsizetype next = 0;  // start of the following line
 };
 
-// Walks the lines of raw bytes. Lines end at LF; a CR just before the LF, or
-// as the very last byte, belongs to the ending so CR LF files read the same.
+// Walks the lines. A line ends at LF, at CR LF or at a lone CR, so files from
+// every platform read the same.
+template <typename Unit>
 class LineReader
 {
 public:
-    explicit LineReader(QByteArrayView data) : data_(data) {}
+    explicit LineReader(View<Unit> data) : data_(data) {}
 
     bool next(Line &line)
     {
-        if (pos_ >= data_.size())
+        if (pos_ >= qsizetype(data_.size()))
             return false;
         line.begin = pos_;
-        const qsizetype lf = data_.indexOf('\n', pos_);
-        line.next = lf < 0 ? data_.size() : lf + 1;
-        line.end = lf < 0 ? data_.size() : lf;
-        if (line.end > line.begin && data_[line.end - 1] == '\r')
-            --line.end;
-        pos_ = line.next;
+        qsizetype end = pos_;
+        while (end < qsizetype(data_.size()) && !isLineEnd(data_[end]))
+            ++end;
+        line.end = end;
+        if (end < qsizetype(data_.size()))
+            ++end;
+        if (end < qsizetype(data_.size()) && data_[end - 1] == '\r' && data_[end] == '\n')
+            ++end;
+        line.next = end;
+        pos_ = end;
         return true;
     }
 
 private:
-    QByteArrayView data_;
+    View<Unit> data_;
     qsizetype pos_ = 0;
 };
 
 // Name of the section a header line opens; none for any other line.
 // A header without its closing bracket still opens a section, so a damaged
 // line never lets the keys under it leak into the section above.
-std::optional<QByteArrayView> sectionName(QByteArrayView content)
+template <typename Unit>
+std::optional<View<Unit>> sectionName(View<Unit> content)
 {
-    QByteArrayView s = trimBlanks(content);
-    if (!s.startsWith('['))
+    View<Unit> s = trimBlanks(content);
+    if (s.empty() || s.front() != '[')
         return std::nullopt;
-    s = s.sliced(1);
-    const qsizetype close = s.indexOf(']');
-    if (close >= 0)
-        s = s.first(close);
+    s.remove_prefix(1);
+    const size_t close = s.find(Unit(']'));
+    if (close != View<Unit>::npos)
+        s = s.substr(0, close);
     return trimBlanks(s);
 }
 
@@ -122,13 +180,14 @@ struct Location {
 
 // Only the first section with a matching name counts, and in it the first
 // line with the key; reading and writing share this so they always agree.
-Location locate(QByteArrayView data, QByteArrayView section, QByteArrayView key)
+template <typename Unit>
+Location locate(View<Unit> data, View<Unit> section, View<Unit> key)
 {
     Location found;
-    LineReader lines(data);
+    LineReader<Unit> lines(data);
     Line line;
     while (lines.next(line)) {
-        const QByteArrayView content = data.sliced(line.begin, line.end - line.begin);
+        const View<Unit> content = data.substr(line.begin, line.end - line.begin);
         if (const auto name = sectionName(content)) {
             if (found.sectionFound)
                 break;
@@ -140,63 +199,452 @@ Location locate(QByteArrayView data, QByteArrayView section, QByteArrayView key)
         }
         if (!found.sectionFound)
             continue;
-        if (!trimBlanks(content).isEmpty())
+        if (!trimBlanks(content).empty())
             found.lastContent = line;
-        const qsizetype eq = content.indexOf('=');
-        if (eq < 0 || !sameName(trimBlanks(content.first(eq)), key))
+        const size_t eq = content.find(Unit('='));
+        if (eq == View<Unit>::npos || !sameName(trimBlanks(content.substr(0, eq)), key))
             continue;
-        const QByteArrayView rawValue = content.sliced(eq + 1);
-        const QByteArrayView value = trimBlanks(rawValue);
+        const View<Unit> rawValue = content.substr(eq + 1);
+        const View<Unit> value = trimBlanks(rawValue);
         qsizetype leading = 0;
-        while (leading < rawValue.size() && isBlank(rawValue[leading]))
+        while (leading < qsizetype(rawValue.size()) && isBlank(rawValue[leading]))
             ++leading;
         found.key = line;
-        found.valueBegin = line.begin + eq + 1 + leading;
-        found.valueEnd = found.valueBegin + value.size();
+        found.valueBegin = line.begin + qsizetype(eq) + 1 + leading;
+        found.valueEnd = found.valueBegin + qsizetype(value.size());
         break;
     }
     return found;
 }
 
-QByteArray readAllOf(const QString &path, bool *ok)
+// New lines follow the file's own style, judged by its first line ending; a
+// file without one gets LF.
+template <typename Text>
+Text lineEndingOf(const Text &data)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *ok = false;
-        return {};
-    }
-    QByteArray data = file.readAll();
-    *ok = file.error() == QFileDevice::NoError;
-    return data;
+    const auto view = viewOf(data);
+    const auto at = std::find_if(view.begin(), view.end(), [](auto c) { return isLineEnd(c); });
+    if (at == view.end() || *at == '\n')
+        return ascii<Text>("\n");
+    return ascii<Text>(at + 1 != view.end() && at[1] == '\n' ? "\r\n" : "\r");
 }
 
-// New lines follow the file's own style, judged by its first line ending.
-QByteArray lineEndingOf(QByteArrayView data)
+template <typename Text>
+void setValue(Text &data, const Text &section, const Text &key, qint32 value, const Text &eol)
 {
-    const qsizetype lf = data.indexOf('\n');
-    return lf > 0 && data[lf - 1] == '\r' ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
-}
-
-void setValue(QByteArray &data, const QByteArray &section, const QByteArray &key, qint32 value,
-              const QByteArray &eol)
-{
-    const QByteArray number = QByteArray::number(value);
-    const Location at = locate(data, section, key);
+    const Text number = ascii<Text>(QByteArray::number(value));
+    const Location at = locate(viewOf(data), viewOf(section), viewOf(key));
     if (at.key) {
         data.replace(at.valueBegin, at.valueEnd - at.valueBegin, number);
     } else if (at.sectionFound) {
-        const QByteArray entry = key + '=' + number;
+        const Text entry = key + ascii<Text>("=") + number;
         const Line &last = at.lastContent;
-        if (data[last.next - 1] == '\n')
+        if (last.next > last.end)
             data.insert(last.next, entry + eol);
-        else  // the section's last line ends the file without a line feed
+        else  // the section's last line ends the file without a line ending
             data.insert(last.end, eol + entry);
     } else {
-        if (!data.isEmpty() && !data.endsWith('\n'))
+        if (!data.isEmpty() && !isLineEnd(viewOf(data).back()))
             data += eol;
-        data += '[' + section + ']' + eol + key + '=' + number + eol;
+        data += ascii<Text>("[") + section + ascii<Text>("]") + eol + key + ascii<Text>("=") + number + eol;
     }
 }
+
+// --- The file's encoding, by its byte-order mark ----------------------------
+
+enum class Encoding { Bytes, Utf8Marked, Utf16LE, Utf16BE };
+
+const QByteArray kUtf8Mark("\xEF\xBB\xBF");
+const QByteArray kUtf16LEMark("\xFF\xFE");
+const QByteArray kUtf16BEMark("\xFE\xFF");
+
+// The content of a file without its mark: bytes, or UTF-16 units.
+struct Document {
+    Encoding encoding = Encoding::Bytes;
+    QByteArray bytes;    // Bytes, Utf8Marked
+    QString units;       // Utf16LE, Utf16BE
+    QByteArray oddByte;  // a UTF-16 file of odd length keeps its last byte as it was
+};
+
+Document decode(QByteArray raw)
+{
+    Document doc;
+    if (raw.startsWith(kUtf8Mark)) {
+        doc.encoding = Encoding::Utf8Marked;
+        raw.remove(0, kUtf8Mark.size());
+        doc.bytes = std::move(raw);
+    } else if (raw.startsWith(kUtf16LEMark) || raw.startsWith(kUtf16BEMark)) {
+        const bool little = raw.startsWith(kUtf16LEMark);
+        doc.encoding = little ? Encoding::Utf16LE : Encoding::Utf16BE;
+        const qsizetype count = (raw.size() - 2) / 2;
+        doc.units.resize(count);
+        const auto *in = reinterpret_cast<const uchar *>(raw.constData()) + 2;
+        char16_t *out = reinterpret_cast<char16_t *>(doc.units.data());
+        for (qsizetype i = 0; i < count; ++i, in += 2)
+            out[i] = little ? char16_t(in[0] | in[1] << 8) : char16_t(in[0] << 8 | in[1]);
+        if ((raw.size() - 2) % 2)
+            doc.oddByte = raw.right(1);
+    } else {
+        doc.bytes = std::move(raw);
+    }
+    return doc;
+}
+
+// The file's bytes, in pieces, so a large single-byte file is not copied to add its mark.
+QByteArrayList encode(const Document &doc)
+{
+    switch (doc.encoding) {
+    case Encoding::Bytes:
+        return {doc.bytes};
+    case Encoding::Utf8Marked:
+        return {kUtf8Mark, doc.bytes};
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE:
+        break;
+    }
+    const bool little = doc.encoding == Encoding::Utf16LE;
+    QByteArray out(2 + doc.units.size() * 2, Qt::Uninitialized);
+    auto *p = reinterpret_cast<uchar *>(out.data());
+    *p++ = little ? 0xFF : 0xFE;
+    *p++ = little ? 0xFE : 0xFF;
+    for (const QChar c : doc.units) {
+        const char16_t u = c.unicode();
+        *p++ = uchar(little ? u & 0xFF : u >> 8);
+        *p++ = uchar(little ? u >> 8 : u & 0xFF);
+    }
+    return {out, doc.oddByte};
+}
+
+std::optional<qint32> valueIn(const Document &doc, const QString &section, const QString &key)
+{
+    const auto read = [](const auto &data, const auto &sectionText, const auto &keyText) -> std::optional<qint32> {
+        const Location at = locate(viewOf(data), viewOf(sectionText), viewOf(keyText));
+        if (!at.key)
+            return std::nullopt;
+        const qsizetype length = std::min(at.valueEnd - at.valueBegin, kMaxValueLength);
+        // Bytes read as Latin-1: each byte is one character, so lengths count
+        // bytes and no byte sequence can fail to decode.
+        if constexpr (std::is_same_v<std::decay_t<decltype(data)>, QString>)
+            return parseInt(data.sliced(at.valueBegin, length));
+        else
+            return parseInt(QString::fromLatin1(data.constData() + at.valueBegin, length));
+    };
+    if (doc.encoding == Encoding::Utf16LE || doc.encoding == Encoding::Utf16BE)
+        return read(doc.units, section, key);
+    return read(doc.bytes, section.toUtf8(), key.toUtf8());
+}
+
+void setValues(Document &doc, const QString &section, const QList<std::pair<QString, qint32>> &values)
+{
+    const auto apply = [&values](auto &data, const auto &sectionText, auto toText) {
+        const auto eol = lineEndingOf(data);
+        for (const auto &[key, value] : values)
+            setValue(data, sectionText, toText(key), value, eol);
+    };
+    if (doc.encoding == Encoding::Utf16LE || doc.encoding == Encoding::Utf16BE)
+        apply(doc.units, section, [](const QString &s) { return s; });
+    else
+        apply(doc.bytes, section.toUtf8(), [](const QString &s) { return s.toUtf8(); });
+}
+
+// --- The file on disk --------------------------------------------------------
+
+enum class Found { Regular, Missing, NotRegular, Unreadable };
+
+struct Loaded {
+    Found found = Found::Missing;
+    QByteArray bytes;
+#ifdef Q_OS_UNIX
+    struct stat status {};
+#endif
+};
+
+#ifdef Q_OS_UNIX
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+bool readAll(int fd, qsizetype sizeHint, QByteArray &data)
+{
+    data.resize(std::max<qsizetype>(sizeHint, 0) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size())
+            data.resize(data.size() * 2);
+        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    data.resize(filled);
+    return true;
+}
+
+// Only a regular file is read. Anything else at the path (a named pipe, a
+// device, a directory) is not even opened where that can be seen in advance,
+// and where it is swapped in meanwhile the open does not wait for a writer.
+Loaded load(const QByteArray &path)
+{
+    Loaded result;
+    if (::stat(path.constData(), &result.status) != 0) {
+        result.found = errno == ENOENT ? Found::Missing : Found::Unreadable;
+        return result;
+    }
+    if (!S_ISREG(result.status.st_mode)) {
+        result.found = Found::NotRegular;
+        return result;
+    }
+    const Fd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        result.found = errno == ENOENT ? Found::Missing : Found::Unreadable;
+        return result;
+    }
+    if (::fstat(fd.get(), &result.status) != 0) {
+        result.found = Found::Unreadable;
+        return result;
+    }
+    if (!S_ISREG(result.status.st_mode)) {
+        result.found = Found::NotRegular;
+        return result;
+    }
+    result.found = readAll(fd.get(), qsizetype(result.status.st_size), result.bytes) ? Found::Regular
+                                                                                      : Found::Unreadable;
+    return result;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// The file a write replaces: the path itself, or where its chain of symbolic
+// links ends, so the links stay links. None for a loop or an unreadable link.
+std::optional<QByteArray> resolveLinks(QByteArray path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n < 0)
+            return errno == EINVAL || errno == ENOENT ? std::optional(path) : std::nullopt;
+        if (size_t(n) == sizeof target)
+            return std::nullopt;
+        const QByteArray next(target, n);
+        path = next.startsWith('/') ? next : folderOf(path) + '/' + next;
+    }
+    return std::nullopt;
+}
+
+constexpr int kTempLetters = 6;
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "options.ini.AbcDef": the name, a dot and six ASCII letters, the form both
+// this writer and the one before it gave their temporary files.
+bool isTempName(QByteArrayView name, QByteArrayView base)
+{
+    return name.size() == base.size() + 1 + kTempLetters && name.startsWith(base) && name[base.size()] == '.'
+        && std::all_of(name.end() - kTempLetters, name.end(), isAsciiLetter);
+}
+
+QByteArray tempName(const QByteArray &base)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QByteArray name = base + '.';
+    for (int i = 0; i < kTempLetters; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
+// Removes the temporary files of earlier writes that never finished. A write
+// under way holds a lock on its temporary file, so a second copy of the
+// program writing at this moment keeps its own.
+void removeLeftovers(int folder, const QByteArray &base)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR *dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTempName(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))), base))
+            continue;
+        struct stat named {};
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        const Fd fd(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || opened.st_ino != named.st_ino
+            || opened.st_dev != named.st_dev || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// A new, locked temporary file beside the target; its name in name.
+int createTemp(int folder, const QByteArray &base, bool replacing, QByteArray &name)
+{
+    // Until it takes the old file's mode, a replacement is private to its owner.
+    const mode_t mode = replacing ? 0600 : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = tempName(base);
+        const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat status {};
+        // A cleanup running in a second copy may have taken the name away before the lock.
+        if (locked == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArrayList &pieces)
+{
+    for (const QByteArray &piece : pieces) {
+        const char *p = piece.constData();
+        qsizetype left = piece.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            left -= n;
+        }
+    }
+    return true;
+}
+
+// The replacement keeps the old file's owner and group where this process may
+// give them (root may; others only a group they belong to), and its mode.
+void keepOwnerAndMode(int fd, const struct stat &old)
+{
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+            // Neither may be given: the replacement is this process's own.
+        }
+    }
+    // After the owner: changing the owner clears the set-id bits.
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
+// Writes the pieces to a temporary file beside target and renames it over
+// target, so the target is always either the old file or the whole new one,
+// on disk too.
+bool replaceFile(const QByteArray &target, const Loaded &old, const QByteArrayList &pieces)
+{
+    const QByteArray base = nameOf(target);
+    Fd folder(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+#ifdef O_PATH
+    // A folder that may be written but not listed: no cleanup, the rest as usual.
+    if (!folder.valid() && errno == EACCES)
+        folder.reset(::open(folderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+#endif
+    if (!folder.valid())
+        return false;
+    removeLeftovers(folder.get(), base);
+
+    QByteArray name;
+    const Fd temp(createTemp(folder.get(), base, old.found == Found::Regular, name));
+    if (!temp.valid())
+        return false;
+    if (old.found == Found::Regular)
+        keepOwnerAndMode(temp.get(), old.status);
+    // The contents reach the disk before the rename makes them the file; the
+    // lock on the temporary file is held until the rename is done.
+    if (!writeAll(temp.get(), pieces) || (::fsync(temp.get()) != 0 && errno != EINVAL)
+        || ::renameat(folder.get(), name.constData(), folder.get(), base.constData()) != 0) {
+        ::unlinkat(folder.get(), name.constData(), 0);
+        return false;
+    }
+    // The new name itself reaches the disk; a failure here leaves a written
+    // file behind, so it is not reported.
+    ::fsync(folder.get());
+    return true;
+}
+
+#else  // a platform without the calls above: Qt's own file classes
+
+Loaded load(const QString &path)
+{
+    Loaded result;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        result.found = Found::Missing;
+        return result;
+    }
+    if (!info.isFile()) {
+        result.found = Found::NotRegular;
+        return result;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.found = Found::Unreadable;
+        return result;
+    }
+    result.bytes = file.readAll();
+    result.found = file.error() == QFileDevice::NoError ? Found::Regular : Found::Unreadable;
+    return result;
+}
+
+bool replaceFile(const QString &target, const Loaded &, const QByteArrayList &pieces)
+{
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (const QByteArray &piece : pieces) {
+        if (file.write(piece) != piece.size())
+            return false;
+    }
+    return file.commit();
+}
+
+#endif
 
 }  // namespace
 
@@ -253,18 +701,14 @@ std::optional<qint32> parseInt(const QString &value)
 
 qint32 readInteger(const QString &path, const QString &section, const QString &key, qint32 defaultValue)
 {
-    bool ok = false;
-    const QByteArray data = readAllOf(path, &ok);
-    if (!ok)
+#ifdef Q_OS_UNIX
+    Loaded file = load(QFile::encodeName(path));
+#else
+    Loaded file = load(path);
+#endif
+    if (file.found != Found::Regular)
         return defaultValue;
-    const Location at = locate(data, section.toUtf8(), key.toUtf8());
-    if (!at.key)
-        return defaultValue;
-    // Latin-1 maps each byte to one character, so lengths count bytes and no
-    // byte sequence can fail to decode.
-    const QByteArrayView value = QByteArrayView(data).sliced(at.valueBegin, at.valueEnd - at.valueBegin);
-    return parseInt(QString::fromLatin1(value.first(std::min(value.size(), kMaxValueLength))))
-        .value_or(defaultValue);
+    return valueIn(decode(std::move(file.bytes)), section, key).value_or(defaultValue);
 }
 
 void writeIntegers(const QString &path, const QString &section, const QList<std::pair<QString, qint32>> &values)
@@ -273,22 +717,22 @@ void writeIntegers(const QString &path, const QString &section, const QList<std:
         return WriteError((u"Unable to write to "_qs + QDir::toNativeSeparators(path)).toStdString());
     };
 
-    QByteArray data;
-    if (QFileInfo::exists(path)) {
-        // Never replace a file whose content could not be read: it would be lost.
-        bool ok = false;
-        data = readAllOf(path, &ok);
-        if (!ok)
-            throw failure();
-    }
+#ifdef Q_OS_UNIX
+    const std::optional<QByteArray> target = resolveLinks(QFile::encodeName(path));
+    if (!target)
+        throw failure();
+#else
+    const std::optional<QString> target = path;
+#endif
+    // Never replace what is not a regular file, nor a file whose content could
+    // not be read: it would be lost.
+    Loaded old = load(*target);
+    if (old.found == Found::NotRegular || old.found == Found::Unreadable)
+        throw failure();
 
-    const QByteArray eol = lineEndingOf(data);
-    const QByteArray sectionName = section.toUtf8();
-    for (const auto &[key, value] : values)
-        setValue(data, sectionName, key.toUtf8(), value, eol);
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+    Document doc = decode(std::move(old.bytes));
+    setValues(doc, section, values);
+    if (!replaceFile(*target, old, encode(doc)))
         throw failure();
 }
 

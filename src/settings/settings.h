@@ -17,8 +17,11 @@ struct WriteError : std::runtime_error {
 // Reads a value text as a 32-bit integer: spaces trimmed, at most 2047 characters, optional sign, decimal or hex after "$", "x", "X", "0x", "0X".
 std::optional<qint32> parseInt(const QString &value);
 // Value of key in the first section named section (ASCII case ignored), or defaultValue when missing or not an integer.
+// Anything but a regular file at path (a pipe, a device, a folder) reads as no file, and is never opened to wait.
 qint32 readInteger(const QString &path, const QString &section, const QString &key, qint32 defaultValue);
-// Sets the keys in section in the given order, keeping the rest of the file, and replaces the file atomically; throws WriteError.
+// Sets the keys in section in the given order, keeping the rest of the file, its encoding, owner and mode, and
+// replaces the file atomically and durably (through a symbolic link, its target); throws WriteError, also when
+// the path is anything but a regular file, which then stays as it was.
 void writeIntegers(const QString &path, const QString &section, const QList<std::pair<QString, qint32>> &values);
 // "options.ini" beside the running executable (an installed build: in the per-user configuration folder).
 QString optionsPath();

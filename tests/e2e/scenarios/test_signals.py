@@ -1,0 +1,44 @@
+"""Requests to end from outside: SIGTERM and SIGHUP close the window as "Выход" does."""
+
+import signal
+
+from harness.runner import scenario
+from scenarios.common import *  # noqa: F401,F403
+
+
+@scenario
+def signals_end_the_program_cleanly(ctx):
+    """SIGTERM and SIGHUP, also with the About box open: settings written, exit status 0"""
+    names = stop_names(ctx)
+    folder = ctx.folder()
+    ctx.step("two-stop mode on Бахметьева, then SIGTERM")
+    p = ctx.launch(folder)
+    set_single_mode(p, False)
+    choose_stop(p, 1, "Бах", "Бахметьева")
+    os.kill(p.proc.pid, signal.SIGTERM)
+    equal(p.wait_exit(), 0, "exit status after SIGTERM")
+    equal(options_lines(folder), ["[program]", "select=0", "first=%d" % names.index("Бахметьева"), "second=0"],
+          "options.ini after SIGTERM")
+
+    ctx.step("the next run shows them; Мира, then SIGHUP")
+    p = ctx.launch(folder)
+    check(not p.checked(SINGLE_MODE), "two-stop mode was not restored")
+    equal(p.box_text(1), "Бахметьева", "first stop after the restart")
+    choose_stop(p, 1, "Мира", "Мира")
+    os.kill(p.proc.pid, signal.SIGHUP)
+    equal(p.wait_exit(), 0, "exit status after SIGHUP")
+    equal(options_lines(folder), ["[program]", "select=0", "first=%d" % names.index("Мира"), "second=0"],
+          "options.ini after SIGHUP")
+
+    ctx.step("single-stop mode on Репное, the About box open, then SIGTERM and SIGHUP together")
+    p = ctx.launch(folder)
+    set_single_mode(p, True)
+    choose_stop(p, 1, "Реп", "Репное")
+    press(p, "О программе")
+    p.wait_dialog("О программе")
+    os.kill(p.proc.pid, signal.SIGTERM)
+    os.kill(p.proc.pid, signal.SIGHUP)
+    equal(p.wait_exit(), 0, "exit status with the About box open")
+    index = names.index("Репное")
+    equal(options_lines(folder), ["[program]", "select=1", "first=%d" % index, "second=%d" % index],
+          "options.ini after the signals with the About box open")

@@ -1,0 +1,1 @@
+zelta_add_test(tst_exit WIDGETS SOURCES tst_exit.cpp LIBS zelta_form)
