@@ -75,6 +75,9 @@ private slots:
     void screenReaderNames_data();
     void screenReaderNames();
     void stopBoxesAreLabelled();
+    void labelsReadTheirTextEvenEmpty();
+    void linksAreLinks_data();
+    void linksAreLinks();
     void tabOrder();
 
 private:
@@ -563,7 +566,64 @@ void TestMainForm::stopBoxesAreLabelled()
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), label);
         QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+        // And back: the label says which box it names.
+        const auto named = QAccessible::queryAccessibleInterface(label)->relations(QAccessible::Labelled);
+        QCOMPARE(named.size(), 1);
+        QCOMPARE(named.first().first->object(), box);
     }
+}
+
+// Labels in a frame are read by their own text; an empty one is not named after the frame.
+void TestMainForm::labelsReadTheirTextEvenEmpty()
+{
+    QAccessibleInterface *code = QAccessible::queryAccessibleInterface(form->number);
+    QAccessibleInterface *description = QAccessible::queryAccessibleInterface(form->descr);
+    QCOMPARE(code->text(QAccessible::Name), QString());
+    QCOMPARE(description->text(QAccessible::Name), QString());
+    QCOMPARE(description->role(), QAccessible::StaticText);
+
+    clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(u"49"_qs)));
+    QCOMPARE(code->text(QAccessible::Name), u"49"_qs);
+    QCOMPARE(description->text(QAccessible::Name), form->descr->text());
+    QVERIFY(!form->descr->text().isEmpty());
+
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(code->text(QAccessible::Name), QString());
+    QCOMPARE(description->text(QAccessible::Name), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->Label6)->text(QAccessible::Name), u"Маршрутов найдено:"_qs);
+}
+
+void TestMainForm::linksAreLinks_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("program page") << u"Label9"_qs << u"https://zelta.example.org/soft/"_qs;
+    QTest::newRow("forum") << u"Label7"_qs << u"https://forum.example.net/index.php?showtopic=4355"_qs;
+    QTest::newRow("route page") << u"number"_qs << u"https://zelta.example.org/list/52av"_qs;
+}
+
+// A screen reader says "link" and can open it with the link's own action.
+void TestMainForm::linksAreLinks()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, address);
+    form->ComboBox1->setSelectedIndex(stop(u"Цирк"_qs));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(u"52ав"_qs)));
+    const QStringList before = form->ListBox1->codes();
+
+    auto *link = form->findChild<LinkLabel *>(control);
+    QVERIFY(link);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+    QCOMPARE(iface->role(), QAccessible::Link);
+    QCOMPARE(iface->text(QAccessible::Name), link->text());
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened, QStringList{address});
+    QCOMPARE(form->ListBox1->codes(), before);
 }
 
 void TestMainForm::tabOrder()
