@@ -80,6 +80,13 @@ private slots:
     void linksAreLinks();
     void tabOrder();
 
+    void startSelectsTheFirstBoxsText();
+    void keyFocusSelectsTheWholeText_data();
+    void keyFocusSelectsTheWholeText();
+    void clickFocusSelectsTheWholeText();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
+
 private:
     int stop(const QString &name) const { return form->ComboBox1->findText(name, Qt::MatchExactly); }
     void chooseTwoStops(const QString &a, const QString &b);
@@ -88,14 +95,18 @@ private:
     std::unique_ptr<TMainForm> form;
     QStringList opened;
     QStringList errors;
+    QStringList notices;  // information boxes
 };
 
 void TestMainForm::init()
 {
     opened.clear();
     errors.clear();
+    notices.clear();
     setWebAddressOpener([this](const QString &address) { opened.append(address); });
-    messagebox::setPresenter([this](messagebox::Kind, const QString &, const QString &text) { errors.append(text); });
+    messagebox::setPresenter([this](messagebox::Kind kind, const QString &, const QString &text) {
+        (kind == messagebox::Kind::Error ? errors : notices).append(text);
+    });
     form = std::make_unique<TMainForm>(FormOptions{dir.filePath(u"options.ini"_qs), 1});
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -648,6 +659,148 @@ void TestMainForm::tabOrder()
     for (const QWidget *w : expected)
         names.append(w->objectName());
     QCOMPARE(visited, names);
+}
+
+// The box holding the focus, whichever of its parts Qt reports.
+StopBox *focusedBox()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto *box = qobject_cast<StopBox *>(w))
+            return box;
+    }
+    return nullptr;
+}
+
+// At start the first box holds the focus with its whole text selected: the first
+// letters typed replace it.
+void TestMainForm::startSelectsTheFirstBoxsText()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(focusedBox(), form->ComboBox1);
+    QCOMPARE(form->ComboBox1->lineEdit()->selectedText(), kFirstStop);
+    typeText(form->ComboBox1, u"Кольц"_qs);
+    QCOMPARE(form->ComboBox1->currentText(), u"Кольцовская"_qs);
+    QCOMPARE(form->ComboBox1->lineEdit()->selectedText(), u"овская"_qs);
+    QCOMPARE(form->ComboBox1->selectedIndex(), stop(u"Кольцовская"_qs));
+}
+
+void TestMainForm::keyFocusSelectsTheWholeText_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<QString>("to");
+
+    QTest::newRow("Tab into the second box") << u"ComboBox1"_qs << false << u"ComboBox2"_qs;
+    QTest::newRow("Shift+Tab into the second box") << u"Button1"_qs << true << u"ComboBox2"_qs;
+    QTest::newRow("Tab round into the first box") << u"ListBox1"_qs << false << u"ComboBox1"_qs;
+}
+
+void TestMainForm::keyFocusSelectsTheWholeText()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, back);
+    QFETCH(QString, to);
+    form->CheckBox1->setChecked(false);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *target = form->findChild<StopBox *>(to);
+    form->findChild<QWidget *>(from)->setFocus();
+    target->lineEdit()->setCursorPosition(2);  // caret inside, nothing selected
+    QVERIFY(!target->lineEdit()->hasSelectedText());
+
+    QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                    back ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(focusedBox(), target);
+    QCOMPARE(target->lineEdit()->selectedText(), target->currentText());
+    typeText(target, u"мир"_qs);
+    QCOMPARE(target->currentText(), u"Мира"_qs);
+    QCOMPARE(target->selectedIndex(), stop(u"Мира"_qs));
+}
+
+// A click into a box that had not the focus selects its whole text once the button
+// is up; a click into the focused box, or a drag, places the caret or selects as usual.
+void TestMainForm::clickFocusSelectsTheWholeText()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QLineEdit *edit = form->ComboBox1->lineEdit();
+    const QPoint inText(40, edit->height() / 2);
+    form->Button1->setFocus();
+    edit->setCursorPosition(0);
+
+    QTest::mouseClick(edit, Qt::LeftButton, {}, inText);
+    QCOMPARE(focusedBox(), form->ComboBox1);
+    QTRY_COMPARE(edit->selectedText(), kFirstStop);
+    typeText(form->ComboBox1, u"бах"_qs);
+    QCOMPARE(form->ComboBox1->currentText(), u"Бахметьева"_qs);
+
+    // Into the focused box: the caret goes where the click fell.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    QCoreApplication::processEvents();
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(edit->cursorPosition(), 0);
+
+    // A drag that brings the focus keeps the stretch it selected.
+    form->Button1->setFocus();
+    edit->setCursorPosition(0);
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    QTest::mouseMove(edit, inText);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, inText);
+    QCoreApplication::processEvents();
+    QVERIFY(edit->hasSelectedText());
+    QVERIFY(edit->selectedText() != edit->text());
+    QVERIFY(edit->text().startsWith(edit->selectedText()));
+
+    // A click on the arrow opens the list; the next click into the edit only places the caret.
+    form->Button1->setFocus();
+    QTest::mouseClick(form->ComboBox1, Qt::LeftButton, {},
+                      QPoint(form->ComboBox1->width() - 5, form->ComboBox1->height() / 2));
+    QTRY_VERIFY(form->ComboBox1->view()->isVisible());
+    form->ComboBox1->hidePopup();
+    QTRY_VERIFY(!form->ComboBox1->view()->isVisible());
+    QCOMPARE(focusedBox(), form->ComboBox1);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    QCoreApplication::processEvents();
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(edit->cursorPosition(), 0);
+}
+
+void TestMainForm::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("Find, Return") << u"Button1"_qs << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Find, keypad Enter") << u"Button1"_qs << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Find, Space as before") << u"Button1"_qs << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("About, Return") << u"Button2"_qs << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Exit, Return") << u"Button3"_qs << int(Qt::Key_Return) << int(Qt::NoModifier);
+}
+
+void TestMainForm::returnPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->ComboBox1->setSelectedIndex(stop(u"Мира"_qs));
+    QSignalSpy finished(form.get(), &TMainForm::finished);
+    auto *pushButton = form->findChild<QPushButton *>(button);
+    pushButton->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), pushButton);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (button == u"Button1") {
+        QCOMPARE(form->ListBox1->codes(),
+                 (QStringList{u"12а"_qs, u"12а"_qs, u"49б"_qs, u"49м"_qs, u"67"_qs, u"68"_qs, u"76а"_qs, u"8"_qs}));
+    } else if (button == u"Button2") {
+        QCOMPARE(notices, QStringList{TMainForm::aboutText()});
+    } else {
+        QCOMPARE(finished.count(), 1);
+    }
 }
 
 QTEST_MAIN(TestMainForm)

@@ -1,7 +1,9 @@
 #include "stopbox.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 
@@ -57,7 +59,41 @@ bool StopBox::eventFilter(QObject *watched, QEvent *event)
                      || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::DeleteStartOfWord)
                      || key->matches(QKeySequence::DeleteEndOfWord);
     }
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if ((watched == lineEdit() || watched == this) && m_clickFocused
+        && (press || event->type() == QEvent::MouseButtonRelease)) {
+        // Press and release reach the same part, the edit or the box's frame.
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (press) {
+            m_pressedAt = at;
+        } else {
+            // A click selects the whole text, once the edit has handled the release (which may
+            // deselect); a drag keeps what it selected.
+            m_clickFocused = false;
+            if ((at - m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+                QMetaObject::invokeMethod(lineEdit(), &QLineEdit::selectAll, Qt::QueuedConnection);
+        }
+    }
     return QComboBox::eventFilter(watched, event);
+}
+
+// As the desktop's own boxes do, the whole text is selected on taking the focus, so
+// the first key typed replaces it. A click is let to finish first: its press would
+// put the caret where it fell.
+void StopBox::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    if (event->reason() == Qt::MouseFocusReason)
+        m_clickFocused = true;
+    else if (event->reason() != Qt::PopupFocusReason)  // back from its own list or menu: the box never left
+        lineEdit()->selectAll();
+}
+
+void StopBox::focusOutEvent(QFocusEvent *event)
+{
+    // Also when the click opened the list (on the arrow): its release goes there, not to the edit.
+    m_clickFocused = false;
+    QComboBox::focusOutEvent(event);
 }
 
 void StopBox::userPicked(int index)

@@ -10,7 +10,8 @@
 // that stop; no match and deleting leave no selected stop. Text that arrives by
 // another way (an accessibility tool setting or inserting it) selects the stop
 // as typing does, a full name selecting its own stop, so the box never shows one
-// stop while another is selected.
+// stop while another is selected. Taking the focus selects the whole text, so
+// that typing replaces it.
 class StopBox : public QComboBox
 {
     Q_OBJECT
@@ -30,6 +31,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void userPicked(int index);
@@ -43,4 +46,6 @@ private:
     bool m_settingText = false;   // the box itself is changing the edit's text
     QString m_shown;              // the text as the box last left it
     int m_listIndex = -1;         // the drop-down list's position as the box last left it
+    bool m_clickFocused = false;  // the focus came with a click that is not yet released
+    QPoint m_pressedAt;           // where that click pressed, in the edit
 };
