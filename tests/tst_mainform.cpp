@@ -68,6 +68,7 @@ private slots:
     void routeClickShowsDescription_data();
     void routeClickShowsDescription();
     void keyboardMoveShowsRoute();
+    void accessibleSelectionShowsRoute();
     void findEmptiesTheRoute();
     void numberOpensRoutePage();
     void linksOpenAndLightUp();
@@ -462,6 +463,27 @@ void TestMainForm::keyboardMoveShowsRoute()
     QCOMPARE(form->number->text(), u"16в"_qs);
     QTest::keyClick(form->ListBox1, Qt::Key_Down);
     QCOMPARE(form->number->text(), u"36"_qs);
+}
+
+// Assistive technology picks a route by selecting its row, through the list's table
+// or the row's own action, without making it the current row.
+void TestMainForm::accessibleSelectionShowsRoute()
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(form->ListBox1);
+    QVERIFY(list->tableInterface());
+    QVERIFY(list->tableInterface()->selectRow(3));
+    QCOMPARE(form->number->text(), u"49"_qs);
+    QVERIFY(!form->descr->text().isEmpty());
+
+    QAccessibleInterface *cell = list->tableInterface()->cellAt(1, 0);
+    QVERIFY(cell && cell->actionInterface());
+    cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(form->number->text(), u"36"_qs);
+    QCOMPARE(form->ListBox1->selectedItems().size(), 1);
+    // The keyboard goes on from the row chosen so.
+    form->ListBox1->setFocus();
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    QCOMPARE(form->number->text(), u"47"_qs);
 }
 
 void TestMainForm::findEmptiesTheRoute()
