@@ -36,7 +36,7 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
     lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, &StopBox::userPicked);
     connect(lineEdit(), &QLineEdit::textEdited, this, &StopBox::userEdited);
-    connect(lineEdit(), &QLineEdit::textChanged, this, &StopBox::textChanged);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &StopBox::textArrived);
     m_shown = lineEdit()->text();
     m_listIndex = currentIndex();
 }
@@ -113,7 +113,7 @@ void StopBox::userEdited(const QString &text)
 
 // Every change of the edit's text passes here; only those that neither the box
 // nor the user's editing made are left to handle.
-void StopBox::textChanged()
+void StopBox::textArrived()
 {
     const QString text = lineEdit()->text();
     if (m_settingText || text == m_shown)

@@ -37,7 +37,7 @@ protected:
 private:
     void userPicked(int index);
     void userEdited(const QString &text);
-    void textChanged();
+    void textArrived();
     void select(int index, const QString &typed);
     int firstMatch(const QString &typed) const;
 
