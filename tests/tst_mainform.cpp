@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +55,10 @@ private slots:
     void typingIgnoresCaseAndShowsTheStopsSpelling();
     void pickingFollowsInSingleStopModeWithoutSearching();
     void programmaticSelectionRaisesNoChange();
+    void textSetFromOutsideSelects_data();
+    void textSetFromOutsideSelects();
+    void textSetFromOutsideIsFound();
+    void fullNameSetFromOutsideSelectsItsOwnStop();
     void modeSwitching();
     void twoStopFind_data();
     void twoStopFind();
@@ -63,6 +68,7 @@ private slots:
     void routeClickShowsDescription_data();
     void routeClickShowsDescription();
     void keyboardMoveShowsRoute();
+    void accessibleSelectionShowsRoute();
     void findEmptiesTheRoute();
     void numberOpensRoutePage();
     void linksOpenAndLightUp();
@@ -70,7 +76,17 @@ private slots:
     void screenReaderNames_data();
     void screenReaderNames();
     void stopBoxesAreLabelled();
+    void labelsReadTheirTextEvenEmpty();
+    void linksAreLinks_data();
+    void linksAreLinks();
     void tabOrder();
+
+    void startSelectsTheFirstBoxsText();
+    void keyFocusSelectsTheWholeText_data();
+    void keyFocusSelectsTheWholeText();
+    void clickFocusSelectsTheWholeText();
+    void returnPressesTheFocusedButton_data();
+    void returnPressesTheFocusedButton();
 
 private:
     int stop(const QString &name) const { return form->ComboBox1->findText(name, Qt::MatchExactly); }
@@ -80,14 +96,18 @@ private:
     std::unique_ptr<TMainForm> form;
     QStringList opened;
     QStringList errors;
+    QStringList notices;  // information boxes
 };
 
 void TestMainForm::init()
 {
     opened.clear();
     errors.clear();
+    notices.clear();
     setWebAddressOpener([this](const QString &address) { opened.append(address); });
-    messagebox::setPresenter([this](messagebox::Kind, const QString &, const QString &text) { errors.append(text); });
+    messagebox::setPresenter([this](messagebox::Kind kind, const QString &, const QString &text) {
+        (kind == messagebox::Kind::Error ? errors : notices).append(text);
+    });
     form = std::make_unique<TMainForm>(FormOptions{dir.filePath(u"options.ini"_qs), 1});
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -201,6 +221,115 @@ void TestMainForm::programmaticSelectionRaisesNoChange()
     QCOMPARE(second.count(), 0);
     QCOMPARE(form->ComboBox1->selectedIndex(), -1);
     QCOMPARE(form->ComboBox2->currentText(), form->ComboBox2->itemText(7));
+}
+
+// The routes an accessibility tool takes into a stop box's edit.
+enum class Route { Replace, Insert, Delete, Value };
+
+void TestMainForm::textSetFromOutsideSelects_data()
+{
+    QTest::addColumn<QString>("before");  // the selected stop, or the typed text when no stop matches it
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("end");  // for Replace and Delete
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("selected");  // empty: no stop
+    QTest::addColumn<QString>("highlighted");
+
+    const QString first = kFirstStop;
+    const int all = int(first.size());
+    QTest::newRow("full name replaces the text")
+        << first << Route::Replace << 0 << all << u"17 квартал"_qs << u"17 квартал"_qs << u"17 квартал"_qs << QString();
+    QTest::newRow("full name as the value") << first << Route::Value << 0 << 0 << u"Мира"_qs << u"Мира"_qs
+                                            << u"Мира"_qs << QString();
+    QTest::newRow("full name in other letter case")
+        << first << Route::Replace << 0 << all << u"МИРА"_qs << u"Мира"_qs << u"Мира"_qs << QString();
+    QTest::newRow("first letters complete")
+        << first << Route::Replace << 0 << all << u"бах"_qs << u"Бахметьева"_qs << u"Бахметьева"_qs << u"метьева"_qs;
+    QTest::newRow("inserted into a typed text complete")
+        << u"Бх"_qs << Route::Insert << 1 << 0 << u"а"_qs << u"Бахметьева"_qs << u"Бахметьева"_qs << u"метьева"_qs;
+    QTest::newRow("no name begins so") << first << Route::Replace << 0 << all << u"Щщщ"_qs << u"Щщщ"_qs << QString()
+                                       << QString();
+    QTest::newRow("deleting the end does not complete again")
+        << u"Бахметьева"_qs << Route::Delete << 3 << 10 << QString() << u"Бах"_qs << QString() << QString();
+    const QString longer = u"Беговая (после ост. Геологоразведка)"_qs;
+    QTest::newRow("deleting to a full name selects it") << longer << Route::Delete << 7 << int(longer.size()) << QString()
+                                                        << u"Беговая"_qs << u"Беговая"_qs << QString();
+    QTest::newRow("deleting everything") << first << Route::Delete << 0 << all << QString() << QString() << QString()
+                                         << QString();
+}
+
+void TestMainForm::textSetFromOutsideSelects()
+{
+    QFETCH(QString, before);
+    QFETCH(Route, route);
+    QFETCH(int, offset);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, selected);
+    QFETCH(QString, highlighted);
+    StopBox *box = form->ComboBox1;
+    if (stop(before) >= 0) {
+        box->setSelectedIndex(stop(before));
+    } else {
+        box->lineEdit()->selectAll();
+        typeText(box, before);
+        QCOMPARE(box->selectedIndex(), -1);
+    }
+    QSignalSpy changes(box, &StopBox::changed);
+
+    // The tool reaches the edit as a child of the box, as it finds it in the tree.
+    QAccessibleInterface *boxIface = QAccessible::queryAccessibleInterface(box);
+    QAccessibleInterface *edit = boxIface->child(1);
+    QVERIFY(edit);
+    QCOMPARE(edit->object(), box->lineEdit());
+    QAccessibleEditableTextInterface *editable = edit->editableTextInterface();
+    QVERIFY(editable);
+    switch (route) {
+    case Route::Replace: editable->replaceText(offset, end, text); break;
+    case Route::Insert: editable->insertText(offset, text); break;
+    case Route::Delete: editable->deleteText(offset, end); break;
+    case Route::Value: edit->setText(QAccessible::Value, text); break;
+    }
+
+    QCOMPARE(box->currentText(), shown);
+    QCOMPARE(box->selectedIndex(), selected.isEmpty() ? -1 : stop(selected));
+    QCOMPARE(box->lineEdit()->selectedText(), highlighted);
+    QCOMPARE(edit->textInterface()->text(0, edit->textInterface()->characterCount()), shown);
+    QCOMPARE(changes.count(), 1);
+    // Single-stop mode: the second box follows, as after typing.
+    QCOMPARE(form->ComboBox2->selectedIndex(), box->selectedIndex());
+}
+
+// Find, pressed through its action too, searches the stop the box shows.
+void TestMainForm::textSetFromOutsideIsFound()
+{
+    form->CheckBox1->setChecked(false);
+    form->ComboBox2->setSelectedIndex(stop(u"Баррикадная"_qs));
+    QAccessibleInterface *edit = QAccessible::queryAccessibleInterface(form->ComboBox1->lineEdit());
+    edit->editableTextInterface()->replaceText(0, edit->textInterface()->characterCount(), u"Волгоградская"_qs);
+    QAccessibleInterface *find = QAccessible::queryAccessibleInterface(form->Button1);
+    find->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The action clicks as the button's own shortcut does: pressed now, released shortly after.
+    QTRY_COMPARE(form->ListBox1->codes(), (QStringList{u"136в"_qs, u"2н"_qs, u"3б"_qs, u"41"_qs, u"6"_qs, u"6м"_qs,
+                                                   u"91"_qs}));
+}
+
+// A name that begins another, earlier name still selects its own stop when set whole.
+void TestMainForm::fullNameSetFromOutsideSelectsItsOwnStop()
+{
+    QStringListModel names({u"Беговая (после моста)"_qs, u"Беговая"_qs, u"Мира"_qs});
+    StopBox box(&names);
+    box.setSelectedIndex(2);
+    QAccessibleInterface *edit = QAccessible::queryAccessibleInterface(box.lineEdit());
+    edit->setText(QAccessible::Value, u"Беговая"_qs);
+    QCOMPARE(box.selectedIndex(), 1);
+    box.setSelectedIndex(2);
+    edit->setText(QAccessible::Value, u"Бег"_qs);
+    QCOMPARE(box.selectedIndex(), 0);
+    QCOMPARE(box.currentText(), u"Беговая (после моста)"_qs);
 }
 
 void TestMainForm::modeSwitching()
@@ -336,6 +465,27 @@ void TestMainForm::keyboardMoveShowsRoute()
     QCOMPARE(form->number->text(), u"36"_qs);
 }
 
+// Assistive technology picks a route by selecting its row, through the list's table
+// or the row's own action, without making it the current row.
+void TestMainForm::accessibleSelectionShowsRoute()
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(form->ListBox1);
+    QVERIFY(list->tableInterface());
+    QVERIFY(list->tableInterface()->selectRow(3));
+    QCOMPARE(form->number->text(), u"49"_qs);
+    QVERIFY(!form->descr->text().isEmpty());
+
+    QAccessibleInterface *cell = list->tableInterface()->cellAt(1, 0);
+    QVERIFY(cell && cell->actionInterface());
+    cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(form->number->text(), u"36"_qs);
+    QCOMPARE(form->ListBox1->selectedItems().size(), 1);
+    // The keyboard goes on from the row chosen so.
+    form->ListBox1->setFocus();
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    QCOMPARE(form->number->text(), u"47"_qs);
+}
+
 void TestMainForm::findEmptiesTheRoute()
 {
     clickRow(form->ListBox1, 3);
@@ -449,7 +599,64 @@ void TestMainForm::stopBoxesAreLabelled()
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), label);
         QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+        // And back: the label says which box it names.
+        const auto named = QAccessible::queryAccessibleInterface(label)->relations(QAccessible::Labelled);
+        QCOMPARE(named.size(), 1);
+        QCOMPARE(named.first().first->object(), box);
     }
+}
+
+// Labels in a frame are read by their own text; an empty one is not named after the frame.
+void TestMainForm::labelsReadTheirTextEvenEmpty()
+{
+    QAccessibleInterface *code = QAccessible::queryAccessibleInterface(form->number);
+    QAccessibleInterface *description = QAccessible::queryAccessibleInterface(form->descr);
+    QCOMPARE(code->text(QAccessible::Name), QString());
+    QCOMPARE(description->text(QAccessible::Name), QString());
+    QCOMPARE(description->role(), QAccessible::StaticText);
+
+    clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(u"49"_qs)));
+    QCOMPARE(code->text(QAccessible::Name), u"49"_qs);
+    QCOMPARE(description->text(QAccessible::Name), form->descr->text());
+    QVERIFY(!form->descr->text().isEmpty());
+
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(code->text(QAccessible::Name), QString());
+    QCOMPARE(description->text(QAccessible::Name), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->Label6)->text(QAccessible::Name), u"Маршрутов найдено:"_qs);
+}
+
+void TestMainForm::linksAreLinks_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("program page") << u"Label9"_qs << u"https://zelta.example.org/soft/"_qs;
+    QTest::newRow("forum") << u"Label7"_qs << u"https://forum.example.net/index.php?showtopic=4355"_qs;
+    QTest::newRow("route page") << u"number"_qs << u"https://zelta.example.org/list/52av"_qs;
+}
+
+// A screen reader says "link" and can open it with the link's own action.
+void TestMainForm::linksAreLinks()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, address);
+    form->ComboBox1->setSelectedIndex(stop(u"Цирк"_qs));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(u"52ав"_qs)));
+    const QStringList before = form->ListBox1->codes();
+
+    auto *link = form->findChild<LinkLabel *>(control);
+    QVERIFY(link);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+    QCOMPARE(iface->role(), QAccessible::Link);
+    QCOMPARE(iface->text(QAccessible::Name), link->text());
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened, QStringList{address});
+    QCOMPARE(form->ListBox1->codes(), before);
 }
 
 void TestMainForm::tabOrder()
@@ -474,6 +681,148 @@ void TestMainForm::tabOrder()
     for (const QWidget *w : expected)
         names.append(w->objectName());
     QCOMPARE(visited, names);
+}
+
+// The box holding the focus, whichever of its parts Qt reports.
+StopBox *focusedBox()
+{
+    for (QWidget *w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto *box = qobject_cast<StopBox *>(w))
+            return box;
+    }
+    return nullptr;
+}
+
+// At start the first box holds the focus with its whole text selected: the first
+// letters typed replace it.
+void TestMainForm::startSelectsTheFirstBoxsText()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(focusedBox(), form->ComboBox1);
+    QCOMPARE(form->ComboBox1->lineEdit()->selectedText(), kFirstStop);
+    typeText(form->ComboBox1, u"Кольц"_qs);
+    QCOMPARE(form->ComboBox1->currentText(), u"Кольцовская"_qs);
+    QCOMPARE(form->ComboBox1->lineEdit()->selectedText(), u"овская"_qs);
+    QCOMPARE(form->ComboBox1->selectedIndex(), stop(u"Кольцовская"_qs));
+}
+
+void TestMainForm::keyFocusSelectsTheWholeText_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("back");
+    QTest::addColumn<QString>("to");
+
+    QTest::newRow("Tab into the second box") << u"ComboBox1"_qs << false << u"ComboBox2"_qs;
+    QTest::newRow("Shift+Tab into the second box") << u"Button1"_qs << true << u"ComboBox2"_qs;
+    QTest::newRow("Tab round into the first box") << u"ListBox1"_qs << false << u"ComboBox1"_qs;
+}
+
+void TestMainForm::keyFocusSelectsTheWholeText()
+{
+    QFETCH(QString, from);
+    QFETCH(bool, back);
+    QFETCH(QString, to);
+    form->CheckBox1->setChecked(false);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *target = form->findChild<StopBox *>(to);
+    form->findChild<QWidget *>(from)->setFocus();
+    target->lineEdit()->setCursorPosition(2);  // caret inside, nothing selected
+    QVERIFY(!target->lineEdit()->hasSelectedText());
+
+    QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                    back ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(focusedBox(), target);
+    QCOMPARE(target->lineEdit()->selectedText(), target->currentText());
+    typeText(target, u"мир"_qs);
+    QCOMPARE(target->currentText(), u"Мира"_qs);
+    QCOMPARE(target->selectedIndex(), stop(u"Мира"_qs));
+}
+
+// A click into a box that had not the focus selects its whole text once the button
+// is up; a click into the focused box, or a drag, places the caret or selects as usual.
+void TestMainForm::clickFocusSelectsTheWholeText()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QLineEdit *edit = form->ComboBox1->lineEdit();
+    const QPoint inText(40, edit->height() / 2);
+    form->Button1->setFocus();
+    edit->setCursorPosition(0);
+
+    QTest::mouseClick(edit, Qt::LeftButton, {}, inText);
+    QCOMPARE(focusedBox(), form->ComboBox1);
+    QTRY_COMPARE(edit->selectedText(), kFirstStop);
+    typeText(form->ComboBox1, u"бах"_qs);
+    QCOMPARE(form->ComboBox1->currentText(), u"Бахметьева"_qs);
+
+    // Into the focused box: the caret goes where the click fell.
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    QCoreApplication::processEvents();
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(edit->cursorPosition(), 0);
+
+    // A drag that brings the focus keeps the stretch it selected.
+    form->Button1->setFocus();
+    edit->setCursorPosition(0);
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    QTest::mouseMove(edit, inText);
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, inText);
+    QCoreApplication::processEvents();
+    QVERIFY(edit->hasSelectedText());
+    QVERIFY(edit->selectedText() != edit->text());
+    QVERIFY(edit->text().startsWith(edit->selectedText()));
+
+    // A click on the arrow opens the list; the next click into the edit only places the caret.
+    form->Button1->setFocus();
+    QTest::mouseClick(form->ComboBox1, Qt::LeftButton, {},
+                      QPoint(form->ComboBox1->width() - 5, form->ComboBox1->height() / 2));
+    QTRY_VERIFY(form->ComboBox1->view()->isVisible());
+    form->ComboBox1->hidePopup();
+    QTRY_VERIFY(!form->ComboBox1->view()->isVisible());
+    QCOMPARE(focusedBox(), form->ComboBox1);
+    QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+    QCoreApplication::processEvents();
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(edit->cursorPosition(), 0);
+}
+
+void TestMainForm::returnPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("Find, Return") << u"Button1"_qs << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Find, keypad Enter") << u"Button1"_qs << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("Find, Space as before") << u"Button1"_qs << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("About, Return") << u"Button2"_qs << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Exit, Return") << u"Button3"_qs << int(Qt::Key_Return) << int(Qt::NoModifier);
+}
+
+void TestMainForm::returnPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->ComboBox1->setSelectedIndex(stop(u"Мира"_qs));
+    QSignalSpy finished(form.get(), &TMainForm::finished);
+    auto *pushButton = form->findChild<QPushButton *>(button);
+    pushButton->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), pushButton);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (button == u"Button1") {
+        QCOMPARE(form->ListBox1->codes(),
+                 (QStringList{u"12а"_qs, u"12а"_qs, u"49б"_qs, u"49м"_qs, u"67"_qs, u"68"_qs, u"76а"_qs, u"8"_qs}));
+    } else if (button == u"Button2") {
+        QCOMPARE(notices, QStringList{TMainForm::aboutText()});
+    } else {
+        QCOMPARE(finished.count(), 1);
+    }
 }
 
 QTEST_MAIN(TestMainForm)

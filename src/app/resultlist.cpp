@@ -8,6 +8,16 @@ ResultList::ResultList(QWidget *parent) : QListWidget(parent)
     setFrameShape(QFrame::Box);
     setFrameShadow(QFrame::Plain);
     setLineWidth(1);
+    // Assistive technology selects a row without moving the current one, which is the route
+    // the window shows: the current row follows the selection.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &ResultList::followSelection);
+}
+
+void ResultList::followSelection()
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.size() == 1 && selected.first() != currentIndex())
+        selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
 }
 
 void ResultList::addCode(const QString &code)

@@ -13,4 +13,7 @@ public:
 
     void addCode(const QString &code);
     QStringList codes() const;
+
+private:
+    void followSelection();
 };

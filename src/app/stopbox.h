@@ -7,7 +7,11 @@
 // The program sets the position without raising changed(); the user's picking,
 // typing and deleting raise it once per change. Typing completes to the first
 // name (table order, case ignored) that begins with the typed text and selects
-// that stop; no match and deleting leave no selected stop.
+// that stop; no match and deleting leave no selected stop. Text that arrives by
+// another way (an accessibility tool setting or inserting it) selects the stop
+// as typing does, a full name selecting its own stop, so the box never shows one
+// stop while another is selected. Taking the focus selects the whole text, so
+// that typing replaces it.
 class StopBox : public QComboBox
 {
     Q_OBJECT
@@ -27,12 +31,21 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void userPicked(int index);
     void userEdited(const QString &text);
+    void textArrived();
+    void select(int index, const QString &typed);
     int firstMatch(const QString &typed) const;
 
     int m_selected = -1;
-    bool m_deleting = false;  // the pending edit comes from a deleting key
+    bool m_deleting = false;      // the pending edit comes from a deleting key
+    bool m_settingText = false;   // the box itself is changing the edit's text
+    QString m_shown;              // the text as the box last left it
+    int m_listIndex = -1;         // the drop-down list's position as the box last left it
+    bool m_clickFocused = false;  // the focus came with a click that is not yet released
+    QPoint m_pressedAt;           // where that click pressed, in the edit
 };

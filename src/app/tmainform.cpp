@@ -210,6 +210,9 @@ void TMainForm::createBottomControls()
     Button3 = place(new QPushButton(QStringLiteral("Выход"), this), "Button3", 400, 560, 83, 25);
     Button2->setAccessibleDescription(QStringLiteral("Об авторах и сайте проекта"));
     Button3->setAccessibleDescription(QStringLiteral("Сохранить выбор и закрыть программу"));
+    // Return presses the focused button, as Space does; Qt gives that only to dialogs' buttons.
+    for (QPushButton *button : {Button1, Button2, Button3})
+        button->setAutoDefault(true);
 }
 
 void TMainForm::createTrayIcon()

@@ -195,7 +195,7 @@ class Program:
         names = [a11y.name(a11y.fresh(l)) for l in labels]
         if caption not in names or names.index(caption) + 1 >= len(labels):
             raise AssertionError("no value after %r in frame %r: %r" % (caption, panel_title, names))
-        return _label_value(labels[names.index(caption) + 1], panel_title)
+        return _label_value(labels[names.index(caption) + 1])
 
     def count_text(self):
         """What "Маршрутов найдено:" says."""
@@ -208,7 +208,7 @@ class Program:
     def route_labels(self):
         """The route code and the description in the "Результат" frame."""
         labels = sorted((c for c in a11y.children(a11y.fresh(self.panel("Результат")))
-                         if a11y.role(c) == Role.LABEL), key=lambda l: a11y.extents(l)[1])
+                         if a11y.role(c) in (Role.LABEL, Role.LINK)), key=lambda l: a11y.extents(l)[1])
         if len(labels) != 2:
             raise AssertionError("expected two labels in the result frame, found %d" % len(labels))
         return labels
@@ -216,7 +216,7 @@ class Program:
     def route_shown(self):
         """(code, description) as the "Результат" frame shows them."""
         code, descr = self.route_labels()
-        return _label_value(code, "Результат"), _label_value(descr, "Результат")
+        return _label_value(code), _label_value(descr)
 
     def joke(self):
         return a11y.text(a11y.fresh(a11y.find(self.panel("Анекдот"), Role.TEXT)))
@@ -291,11 +291,6 @@ class Program:
             self._log = None
 
 
-def _label_value(label, frame_title):
-    """The text a label shows. Qt names an empty label after its frame, so a
-    label that bears the frame's title and has no width for it is empty."""
-    a11y.fresh(label)
-    name = a11y.name(label)
-    if name == frame_title and a11y.extents(label)[2] < 10:
-        return ""
-    return name
+def _label_value(label):
+    """The text a label shows: the program names each label by its text, an empty one as empty."""
+    return a11y.name(a11y.fresh(label))
