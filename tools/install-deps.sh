@@ -5,6 +5,8 @@ set -e
 
 # Build and unit tests.
 PACKAGES="cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2"
+# The tray watch: the XEmbed tray through XFixes on Qt's X connection.
+PACKAGES="$PACKAGES pkg-config libxcb1-dev libxcb-xfixes0-dev"
 # Sanitizer and fuzzing builds.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 # Desktop entry and metainfo checks; the installed-copy check under a private X server.

@@ -1,6 +1,9 @@
 #include "cooltrayicon.h"
 
+#include "traywatch.h"
+
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -17,7 +20,11 @@ std::function<bool()> &probe()
 }  // namespace
 
 CoolTrayIcon::CoolTrayIcon(QWidget *window, QMenu *menu)
-    : QObject(window), m_window(window), m_icon(new QSystemTrayIcon(window->windowIcon(), this))
+    : QObject(window),
+      m_window(window),
+      m_icon(new QSystemTrayIcon(window->windowIcon(), this)),
+      // After the icon, so it watches the kind of tray Qt chose for it.
+      m_watch(new TrayWatch(this))
 {
     setObjectName(QStringLiteral("CoolTrayIcon"));
     // The menu opens on a right click; left clicks and double clicks do nothing,
@@ -25,6 +32,7 @@ CoolTrayIcon::CoolTrayIcon(QWidget *window, QMenu *menu)
     m_icon->setContextMenu(menu);
     m_icon->show();
     window->installEventFilter(this);
+    connect(m_watch, &TrayWatch::gone, this, &CoolTrayIcon::trayGone);
 }
 
 CoolTrayIcon::~CoolTrayIcon()
@@ -32,9 +40,9 @@ CoolTrayIcon::~CoolTrayIcon()
     m_icon->hide();
 }
 
-bool CoolTrayIcon::trayAvailable()
+bool CoolTrayIcon::trayAvailable() const
 {
-    return probe() ? probe()() : QSystemTrayIcon::isSystemTrayAvailable();
+    return probe() ? probe()() : m_watch->available();
 }
 
 void CoolTrayIcon::setAvailabilityProbe(std::function<bool()> p)
@@ -44,15 +52,30 @@ void CoolTrayIcon::setAvailabilityProbe(std::function<bool()> p)
 
 void CoolTrayIcon::showMainForm()
 {
-    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_hiddenInTray = false;
+    // A Wayland client cannot take the focus; the compositor gives it to the window it shows.
+    const bool canActivate = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    Qt::WindowStates state = m_window->windowState() & ~Qt::WindowMinimized;
+    if (canActivate)
+        state |= Qt::WindowActive;
+    m_window->setWindowState(state);
     m_window->show();
     m_window->raise();
-    m_window->activateWindow();
+    if (canActivate)
+        m_window->activateWindow();
 }
 
 void CoolTrayIcon::hideMainForm()
 {
+    m_hiddenInTray = true;
     m_window->hide();
+}
+
+void CoolTrayIcon::trayGone()
+{
+    // With no tray to show the icon, nothing would bring the window back.
+    if (m_hiddenInTray)
+        showMainForm();
 }
 
 bool CoolTrayIcon::eventFilter(QObject *watched, QEvent *event)

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -88,7 +89,9 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     createTrayIcon();
     connectHandlers();
     setTabOrder();
-    if (const QScreen *s = screen())
+    // On Wayland the compositor places windows; a client cannot.
+    const QScreen *s = screen();
+    if (s && !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         move(s->availableGeometry().center() - rect().center());
 
     if (options.runFormCreate)
