@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -54,6 +55,10 @@ private slots:
     void typingIgnoresCaseAndShowsTheStopsSpelling();
     void pickingFollowsInSingleStopModeWithoutSearching();
     void programmaticSelectionRaisesNoChange();
+    void textSetFromOutsideSelects_data();
+    void textSetFromOutsideSelects();
+    void textSetFromOutsideIsFound();
+    void fullNameSetFromOutsideSelectsItsOwnStop();
     void modeSwitching();
     void twoStopFind_data();
     void twoStopFind();
@@ -70,6 +75,9 @@ private slots:
     void screenReaderNames_data();
     void screenReaderNames();
     void stopBoxesAreLabelled();
+    void labelsReadTheirTextEvenEmpty();
+    void linksAreLinks_data();
+    void linksAreLinks();
     void tabOrder();
 
 private:
@@ -201,6 +209,115 @@ void TestMainForm::programmaticSelectionRaisesNoChange()
     QCOMPARE(second.count(), 0);
     QCOMPARE(form->ComboBox1->selectedIndex(), -1);
     QCOMPARE(form->ComboBox2->currentText(), form->ComboBox2->itemText(7));
+}
+
+// The routes an accessibility tool takes into a stop box's edit.
+enum class Route { Replace, Insert, Delete, Value };
+
+void TestMainForm::textSetFromOutsideSelects_data()
+{
+    QTest::addColumn<QString>("before");  // the selected stop, or the typed text when no stop matches it
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("end");  // for Replace and Delete
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("selected");  // empty: no stop
+    QTest::addColumn<QString>("highlighted");
+
+    const QString first = kFirstStop;
+    const int all = int(first.size());
+    QTest::newRow("full name replaces the text")
+        << first << Route::Replace << 0 << all << u"17 квартал"_qs << u"17 квартал"_qs << u"17 квартал"_qs << QString();
+    QTest::newRow("full name as the value") << first << Route::Value << 0 << 0 << u"Мира"_qs << u"Мира"_qs
+                                            << u"Мира"_qs << QString();
+    QTest::newRow("full name in other letter case")
+        << first << Route::Replace << 0 << all << u"МИРА"_qs << u"Мира"_qs << u"Мира"_qs << QString();
+    QTest::newRow("first letters complete")
+        << first << Route::Replace << 0 << all << u"бах"_qs << u"Бахметьева"_qs << u"Бахметьева"_qs << u"метьева"_qs;
+    QTest::newRow("inserted into a typed text complete")
+        << u"Бх"_qs << Route::Insert << 1 << 0 << u"а"_qs << u"Бахметьева"_qs << u"Бахметьева"_qs << u"метьева"_qs;
+    QTest::newRow("no name begins so") << first << Route::Replace << 0 << all << u"Щщщ"_qs << u"Щщщ"_qs << QString()
+                                       << QString();
+    QTest::newRow("deleting the end does not complete again")
+        << u"Бахметьева"_qs << Route::Delete << 3 << 10 << QString() << u"Бах"_qs << QString() << QString();
+    const QString longer = u"Беговая (после ост. Геологоразведка)"_qs;
+    QTest::newRow("deleting to a full name selects it") << longer << Route::Delete << 7 << int(longer.size()) << QString()
+                                                        << u"Беговая"_qs << u"Беговая"_qs << QString();
+    QTest::newRow("deleting everything") << first << Route::Delete << 0 << all << QString() << QString() << QString()
+                                         << QString();
+}
+
+void TestMainForm::textSetFromOutsideSelects()
+{
+    QFETCH(QString, before);
+    QFETCH(Route, route);
+    QFETCH(int, offset);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, selected);
+    QFETCH(QString, highlighted);
+    StopBox *box = form->ComboBox1;
+    if (stop(before) >= 0) {
+        box->setSelectedIndex(stop(before));
+    } else {
+        box->lineEdit()->selectAll();
+        typeText(box, before);
+        QCOMPARE(box->selectedIndex(), -1);
+    }
+    QSignalSpy changes(box, &StopBox::changed);
+
+    // The tool reaches the edit as a child of the box, as it finds it in the tree.
+    QAccessibleInterface *boxIface = QAccessible::queryAccessibleInterface(box);
+    QAccessibleInterface *edit = boxIface->child(1);
+    QVERIFY(edit);
+    QCOMPARE(edit->object(), box->lineEdit());
+    QAccessibleEditableTextInterface *editable = edit->editableTextInterface();
+    QVERIFY(editable);
+    switch (route) {
+    case Route::Replace: editable->replaceText(offset, end, text); break;
+    case Route::Insert: editable->insertText(offset, text); break;
+    case Route::Delete: editable->deleteText(offset, end); break;
+    case Route::Value: edit->setText(QAccessible::Value, text); break;
+    }
+
+    QCOMPARE(box->currentText(), shown);
+    QCOMPARE(box->selectedIndex(), selected.isEmpty() ? -1 : stop(selected));
+    QCOMPARE(box->lineEdit()->selectedText(), highlighted);
+    QCOMPARE(edit->textInterface()->text(0, edit->textInterface()->characterCount()), shown);
+    QCOMPARE(changes.count(), 1);
+    // Single-stop mode: the second box follows, as after typing.
+    QCOMPARE(form->ComboBox2->selectedIndex(), box->selectedIndex());
+}
+
+// Find, pressed through its action too, searches the stop the box shows.
+void TestMainForm::textSetFromOutsideIsFound()
+{
+    form->CheckBox1->setChecked(false);
+    form->ComboBox2->setSelectedIndex(stop(u"Баррикадная"_qs));
+    QAccessibleInterface *edit = QAccessible::queryAccessibleInterface(form->ComboBox1->lineEdit());
+    edit->editableTextInterface()->replaceText(0, edit->textInterface()->characterCount(), u"Волгоградская"_qs);
+    QAccessibleInterface *find = QAccessible::queryAccessibleInterface(form->Button1);
+    find->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The action clicks as the button's own shortcut does: pressed now, released shortly after.
+    QTRY_COMPARE(form->ListBox1->codes(), (QStringList{u"136в"_qs, u"2н"_qs, u"3б"_qs, u"41"_qs, u"6"_qs, u"6м"_qs,
+                                                   u"91"_qs}));
+}
+
+// A name that begins another, earlier name still selects its own stop when set whole.
+void TestMainForm::fullNameSetFromOutsideSelectsItsOwnStop()
+{
+    QStringListModel names({u"Беговая (после моста)"_qs, u"Беговая"_qs, u"Мира"_qs});
+    StopBox box(&names);
+    box.setSelectedIndex(2);
+    QAccessibleInterface *edit = QAccessible::queryAccessibleInterface(box.lineEdit());
+    edit->setText(QAccessible::Value, u"Беговая"_qs);
+    QCOMPARE(box.selectedIndex(), 1);
+    box.setSelectedIndex(2);
+    edit->setText(QAccessible::Value, u"Бег"_qs);
+    QCOMPARE(box.selectedIndex(), 0);
+    QCOMPARE(box.currentText(), u"Беговая (после моста)"_qs);
 }
 
 void TestMainForm::modeSwitching()
@@ -449,7 +566,64 @@ void TestMainForm::stopBoxesAreLabelled()
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), label);
         QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+        // And back: the label says which box it names.
+        const auto named = QAccessible::queryAccessibleInterface(label)->relations(QAccessible::Labelled);
+        QCOMPARE(named.size(), 1);
+        QCOMPARE(named.first().first->object(), box);
     }
+}
+
+// Labels in a frame are read by their own text; an empty one is not named after the frame.
+void TestMainForm::labelsReadTheirTextEvenEmpty()
+{
+    QAccessibleInterface *code = QAccessible::queryAccessibleInterface(form->number);
+    QAccessibleInterface *description = QAccessible::queryAccessibleInterface(form->descr);
+    QCOMPARE(code->text(QAccessible::Name), QString());
+    QCOMPARE(description->text(QAccessible::Name), QString());
+    QCOMPARE(description->role(), QAccessible::StaticText);
+
+    clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(u"49"_qs)));
+    QCOMPARE(code->text(QAccessible::Name), u"49"_qs);
+    QCOMPARE(description->text(QAccessible::Name), form->descr->text());
+    QVERIFY(!form->descr->text().isEmpty());
+
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(code->text(QAccessible::Name), QString());
+    QCOMPARE(description->text(QAccessible::Name), QString());
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->Label6)->text(QAccessible::Name), u"Маршрутов найдено:"_qs);
+}
+
+void TestMainForm::linksAreLinks_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("address");
+
+    QTest::newRow("program page") << u"Label9"_qs << u"https://zelta.example.org/soft/"_qs;
+    QTest::newRow("forum") << u"Label7"_qs << u"https://forum.example.net/index.php?showtopic=4355"_qs;
+    QTest::newRow("route page") << u"number"_qs << u"https://zelta.example.org/list/52av"_qs;
+}
+
+// A screen reader says "link" and can open it with the link's own action.
+void TestMainForm::linksAreLinks()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, address);
+    form->ComboBox1->setSelectedIndex(stop(u"Цирк"_qs));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(u"52ав"_qs)));
+    const QStringList before = form->ListBox1->codes();
+
+    auto *link = form->findChild<LinkLabel *>(control);
+    QVERIFY(link);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+    QCOMPARE(iface->role(), QAccessible::Link);
+    QCOMPARE(iface->text(QAccessible::Name), link->text());
+    QAccessibleActionInterface *actions = iface->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened, QStringList{address});
+    QCOMPARE(form->ListBox1->codes(), before);
 }
 
 void TestMainForm::tabOrder()

@@ -1,7 +1,10 @@
 #include "sizedlabel.h"
 
+#include "labelaccessible.h"
+
 SizedLabel::SizedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
+    LabelAccessible::install();
     adjustSize();
 }
 

@@ -2,7 +2,25 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
+
+#include <utility>
+
+namespace {
+
+// Whether after is before with one stretch of it removed, as deleting keys leave it.
+bool isDeletion(const QString &before, const QString &after)
+{
+    if (after.size() >= before.size())
+        return false;
+    qsizetype common = 0;
+    while (common < after.size() && after[common] == before[common])
+        ++common;
+    return before.endsWith(QStringView(after).mid(common));
+}
+
+}  // namespace
 
 StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
 {
@@ -16,13 +34,19 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
     lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, &StopBox::userPicked);
     connect(lineEdit(), &QLineEdit::textEdited, this, &StopBox::userEdited);
+    connect(lineEdit(), &QLineEdit::textChanged, this, &StopBox::textChanged);
+    m_shown = lineEdit()->text();
+    m_listIndex = currentIndex();
 }
 
 void StopBox::setSelectedIndex(int i)
 {
     m_selected = (i >= 0 && i < count()) ? i : -1;
+    const QScopedValueRollback guard(m_settingText, true);
     const QSignalBlocker blocker(this);
     setCurrentIndex(m_selected);
+    m_listIndex = currentIndex();
+    m_shown = lineEdit()->text();
 }
 
 bool StopBox::eventFilter(QObject *watched, QEvent *event)
@@ -39,27 +63,58 @@ bool StopBox::eventFilter(QObject *watched, QEvent *event)
 void StopBox::userPicked(int index)
 {
     m_selected = index;
+    m_listIndex = currentIndex();
+    m_shown = lineEdit()->text();
     emit changed();
 }
 
 void StopBox::userEdited(const QString &text)
 {
-    const bool deleting = m_deleting;
-    m_deleting = false;
-    m_selected = deleting ? -1 : firstMatch(text);
-    if (m_selected >= 0) {
-        const QString name = itemText(m_selected);
+    const bool deleting = std::exchange(m_deleting, false);
+    select(deleting ? -1 : firstMatch(text), text);
+    emit changed();
+}
+
+// Every change of the edit's text passes here; only those that neither the box
+// nor the user's editing made are left to handle.
+void StopBox::textChanged()
+{
+    const QString text = lineEdit()->text();
+    if (m_settingText || text == m_shown)
+        return;  // the box's own change, or an edit that userEdited has handled
+    if (currentIndex() != m_listIndex) {
+        // The user stepped or picked in the list, which shows the stop's name first; activated follows.
+        m_listIndex = currentIndex();
+        return;
+    }
+    // Set from outside: a full name selects its own stop, a shortened text none
+    // (as deleting keys leave it), anything else completes as typed.
+    const QString before = std::exchange(m_shown, text);
+    int index = findText(text, Qt::MatchFixedString);
+    if (index < 0 && !isDeletion(before, text))
+        index = firstMatch(text);
+    select(index, text);
+    emit changed();
+}
+
+// Selects the stop at index for the typed text: shows the stop's own spelling and
+// highlights what was not typed, so the next key replaces it.
+void StopBox::select(int index, const QString &typed)
+{
+    m_selected = index;
+    if (index >= 0) {
+        const QScopedValueRollback guard(m_settingText, true);
         {
             // Keeps the drop-down list on the same stop; raises nothing.
             const QSignalBlocker blocker(this);
-            setCurrentIndex(m_selected);
+            setCurrentIndex(index);
+            m_listIndex = index;
         }
-        // Show the stop's own spelling and highlight what the user did not type,
-        // so the next key replaces it.
+        const QString name = itemText(index);
         lineEdit()->setText(name);
-        lineEdit()->setSelection(int(name.size()), int(text.size()) - int(name.size()));
+        lineEdit()->setSelection(int(name.size()), int(typed.size()) - int(name.size()));
     }
-    emit changed();
+    m_shown = lineEdit()->text();
 }
 
 int StopBox::firstMatch(const QString &typed) const

@@ -7,7 +7,10 @@
 // The program sets the position without raising changed(); the user's picking,
 // typing and deleting raise it once per change. Typing completes to the first
 // name (table order, case ignored) that begins with the typed text and selects
-// that stop; no match and deleting leave no selected stop.
+// that stop; no match and deleting leave no selected stop. Text that arrives by
+// another way (an accessibility tool setting or inserting it) selects the stop
+// as typing does, a full name selecting its own stop, so the box never shows one
+// stop while another is selected.
 class StopBox : public QComboBox
 {
     Q_OBJECT
@@ -31,8 +34,13 @@ protected:
 private:
     void userPicked(int index);
     void userEdited(const QString &text);
+    void textChanged();
+    void select(int index, const QString &typed);
     int firstMatch(const QString &typed) const;
 
     int m_selected = -1;
-    bool m_deleting = false;  // the pending edit comes from a deleting key
+    bool m_deleting = false;      // the pending edit comes from a deleting key
+    bool m_settingText = false;   // the box itself is changing the edit's text
+    QString m_shown;              // the text as the box last left it
+    int m_listIndex = -1;         // the drop-down list's position as the box last left it
 };

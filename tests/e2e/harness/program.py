@@ -208,7 +208,7 @@ class Program:
     def route_labels(self):
         """The route code and the description in the "Результат" frame."""
         labels = sorted((c for c in a11y.children(a11y.fresh(self.panel("Результат")))
-                         if a11y.role(c) == Role.LABEL), key=lambda l: a11y.extents(l)[1])
+                         if a11y.role(c) in (Role.LABEL, Role.LINK)), key=lambda l: a11y.extents(l)[1])
         if len(labels) != 2:
             raise AssertionError("expected two labels in the result frame, found %d" % len(labels))
         return labels

@@ -14,7 +14,7 @@ def link_colours(p, caption):
 
     The underline is drawn solid in the text colour, so a link always has a
     run of pixels in its exact colour, whatever the font smoothing."""
-    x, y, w, h = a11y.extents(a11y.fresh(p.control(Role.LABEL, caption)))
+    x, y, w, h = a11y.extents(a11y.fresh(p.control(Role.LINK, caption)))
     shot = x11.screenshot(p.window)
     pixels = shot.region(x, y, w, h + 1)
     return sum(1 for c in pixels if c == DARK_BLUE), sum(1 for c in pixels if c == RED)
@@ -33,7 +33,7 @@ def wait_colour(p, caption, colour):
 
 
 def hover(p, caption):
-    x, y = a11y.centre(a11y.fresh(p.control(Role.LABEL, caption)))
+    x, y = a11y.centre(a11y.fresh(p.control(Role.LINK, caption)))
     # A person's pointer arrives in steps; each step is a move over the label.
     for dx in (-6, -3, 0):
         x11.pointer_to(x + dx, y)
@@ -67,9 +67,9 @@ def links_open_and_turn_red_under_mouse(ctx):
     wait_colour(p, PROGRAM_PAGE, DARK_BLUE)
 
     ctx.step("clicks open the program page and the forum thread")
-    p.click(Role.LABEL, PROGRAM_PAGE)
+    p.click(Role.LINK, PROGRAM_PAGE)
     poll.until(lambda: folder.opened(), 5.0, "an address to be handed over")
-    p.click(Role.LABEL, FORUM_LINK)
+    p.click(Role.LINK, FORUM_LINK)
     poll.until(lambda: len(folder.opened()) >= 2, 5.0, "a second address to be handed over")
     poll.idle(0.3)
     equal(folder.opened(), [[SITE + "/soft/"], [FORUM + "/index.php?showtopic=4355"]], "addresses handed over")
