@@ -13,6 +13,8 @@ PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 PACKAGES="$PACKAGES desktop-file-utils appstream xvfb xauth xdotool"
 # End-to-end suite: a private desktop session (X server, buses, accessibility registry, window manager, tray), input and window tools.
 PACKAGES="$PACKAGES python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin xvfb openbox trayer xdotool wmctrl x11-utils x11-apps x11-xkb-utils x11-xserver-utils xkb-data"
+# Native Wayland sessions for the program; the end-to-end suite's headless compositor, its StatusNotifier tray (Gio) and its pictures.
+PACKAGES="$PACKAGES qt6-wayland weston gir1.2-glib-2.0 python3-pil"
 # Packages only some targets need (the benchmarks, say), named by the caller.
 PACKAGES="$PACKAGES $*"
 

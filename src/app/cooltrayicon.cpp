@@ -30,7 +30,11 @@ CoolTrayIcon::CoolTrayIcon(QWidget *window, QMenu *menu)
     // The menu opens on a right click; left clicks and double clicks do nothing,
     // since the menu has no default item.
     m_icon->setContextMenu(menu);
-    m_icon->show();
+    // On Wayland an icon has only a StatusNotifier tray to go to; with none there
+    // at start Qt never finds one later, and asking it to try only prints a warning.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (m_watch->kind() != TrayWatch::Kind::None || !wayland)
+        m_icon->show();
     window->installEventFilter(this);
     connect(m_watch, &TrayWatch::gone, this, &CoolTrayIcon::trayGone);
 }
