@@ -41,10 +41,14 @@ class Compositor:
     def __enter__(self):
         env = self.env(self.ctx.session.base_env())
         env.pop("WAYLAND_DISPLAY")
+        # No panel: it would stand over the title bar of a window placed at the top.
+        config = os.path.join(self.root, "weston.ini")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write("[core]\nidle-time=0\n\n[shell]\npanel-position=none\nlocking=false\n")
         self._weston = desktop.Spawned("weston", [
             "weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
             "--socket=" + self.socket, "--width=%d" % WIDTH, "--height=%d" % HEIGHT,
-            "--idle-time=0"], env, os.path.join(self.ctx.artifacts, "weston.log"))
+            "--config=" + config], env, os.path.join(self.ctx.artifacts, "weston.log"))
         try:
             poll.until(self._up, 10.0, "weston to take its socket")
         except BaseException:
@@ -56,6 +60,10 @@ class Compositor:
         self.stop()
 
     def stop(self):
+        # Its clients first, so none reports a broken connection.
+        for program in self.ctx.programs:
+            if getattr(program, "compositor", None) is self:
+                program.kill()
         if self._weston is not None:
             self._weston.stop()
             self._weston = None

@@ -43,20 +43,19 @@ def opaque_size(window):
     return x1 - x0, y1 - y0
 
 
-def white_pixels(wl):
-    """Pure white pixels on the screen: the window's background; the desktop has none."""
-    return sum(1 for px in wl.screenshot().getdata() if px == (255, 255, 255))
+def frame_size(p):
+    return a11y.extents(a11y.fresh(p.frame))[2:]
 
 
-# Once a window was hidden and shown again, weston's scene-graph dump cuts
-# that client's connection; shown and hidden are read from the picture and the tree.
+# A window shown again carries no opaque area, so its size is read from the tree.
 def wait_window(wl, p, why):
-    poll.until(lambda: white_pixels(wl) > SIZE[0] * SIZE[1] // 2, 5.0, "the window on the screen (%s)" % why)
-    poll.until(lambda: a11y.has_state(a11y.fresh(p.frame), State.SHOWING), 5.0, "the window to show (%s)" % why)
+    poll.until(lambda: len(wl.windows_of(p.proc.pid)) == 1, 5.0, "the compositor to show the window (%s)" % why)
+    poll.until(lambda: a11y.has_state(a11y.fresh(p.frame), State.SHOWING) and frame_size(p) == SIZE, 5.0,
+               "the window to show at %d x %d (%s)" % (SIZE + (why,)))
 
 
 def wait_gone(wl, p, why):
-    poll.until(lambda: white_pixels(wl) < 1000, 5.0, "the window to leave the screen (%s)" % why)
+    poll.until(lambda: not wl.windows_of(p.proc.pid), 5.0, "the window to leave the compositor (%s)" % why)
     poll.until(lambda: not a11y.has_state(a11y.fresh(p.frame), State.SHOWING), 5.0, "the window to hide (%s)" % why)
 
 
@@ -69,7 +68,7 @@ def check_window(ctx, wl, p):
     equal(window["app_id"], app_id, "app id, naming the desktop entry")
     equal(icon, [app_id], "Icon of the desktop entry the app id names")
     equal(opaque_size(window), SIZE, "size of the window's content")
-    equal(a11y.extents(a11y.fresh(p.frame))[2:], SIZE, "size of the window in the accessibility tree")
+    equal(frame_size(p), SIZE, "size of the window in the accessibility tree")
     # The title bar is drawn by the program; its icon stands at the left end.
     image = wl.screenshot()
     x0, y0 = window["place"][:2]
@@ -135,7 +134,7 @@ def wayland_tray_menu_hides_and_shows(ctx):
         equal(item.props().get("Title"), TITLE, "the item's title")
         check_window(ctx, wl, p)
 
-        ctx.step("\"Свернуть\": the window leaves the screen")
+        ctx.step("\"Свернуть\": the window leaves the compositor")
         item.click("Свернуть")
         wait_gone(wl, p, "Свернуть")
         ctx.step("\"Показать\": it comes back whole")
