@@ -57,7 +57,7 @@ void CoolTrayIcon::setAvailabilityProbe(std::function<bool()> p)
 void CoolTrayIcon::showMainForm()
 {
     m_hiddenInTray = false;
-    // A Wayland client cannot take the focus; the compositor gives it to the window it shows.
+    // On Wayland the compositor alone gives the focus, to the window it maps.
     const bool canActivate = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     Qt::WindowStates state = m_window->windowState() & ~Qt::WindowMinimized;
     if (canActivate)
