@@ -41,10 +41,12 @@ class Compositor:
     def __enter__(self):
         env = self.env(self.ctx.session.base_env())
         env.pop("WAYLAND_DISPLAY")
-        # No panel: it would stand over the title bar of a window placed at the top.
+        # No panel, which would stand over the title bar of a window placed at the
+        # top, and no animations, so a picture shows the window in its own colours.
         config = os.path.join(self.root, "weston.ini")
         with open(config, "w", encoding="utf-8") as f:
-            f.write("[core]\nidle-time=0\n\n[shell]\npanel-position=none\nlocking=false\n")
+            f.write("[core]\nidle-time=0\n\n[shell]\npanel-position=none\nlocking=false\n"
+                    "animation=none\nclose-animation=none\nstartup-animation=none\nfocus-animation=none\n")
         self._weston = desktop.Spawned("weston", [
             "weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
             "--socket=" + self.socket, "--width=%d" % WIDTH, "--height=%d" % HEIGHT,

@@ -118,8 +118,8 @@ def sni_tray_gone_while_hidden_shows_window(ctx):
 
         ctx.step("the watcher goes away: the window shows again and works")
         tray.stop_watcher()
+        # No user action asked for it, so the window manager may leave the focus where it is.
         wait_shown(p, "the tray going away")
-        poll.until(lambda: a11y.has_state(a11y.fresh(p.frame), State.ACTIVE), 5.0, "the window to be active")
         works(p)
         ctx.step("with no tray, minimizing iconifies, even with an XEmbed tray on the screen")
         check(x11.tray_owner(), "the XEmbed tray host of the main session is not running")
@@ -155,7 +155,6 @@ def xembed_tray_gone_while_hidden_shows_window(ctx):
     ctx.step("the tray host goes away: the window shows again and works")
     ctx.session.stop_tray()
     wait_shown(p, "the tray host going away")
-    poll.until(lambda: a11y.has_state(a11y.fresh(p.frame), State.ACTIVE), 5.0, "the window to be active")
     works(p)
     ctx.step("with no tray, minimizing iconifies")
     minimize_by_title_bar(p)
