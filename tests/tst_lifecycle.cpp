@@ -6,6 +6,7 @@
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "tmainform.h"
+#include "traywatch.h"
 
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -84,6 +85,9 @@ private slots:
     void aboutFromButtonAndTray();
     void trayMenu();
     void minimizeHidesToTrayOnlyWithATray();
+    void trayGoneShowsTheHiddenWindow_data();
+    void trayGoneShowsTheHiddenWindow();
+    void trayGoneLeavesAShownWindowAlone();
     void exitWhileHiddenWritesSettings();
 
     void errorBoxRule_data();
@@ -407,6 +411,68 @@ void TestLifecycle::minimizeHidesToTrayOnlyWithATray()
     QVERIFY(form->isMinimized());
     form->N2->trigger();
     QVERIFY(!form->isMinimized());
+}
+
+void TestLifecycle::trayGoneShowsTheHiddenWindow_data()
+{
+    QTest::addColumn<bool>("byMinimize");
+    QTest::newRow("Свернуть") << false;
+    QTest::newRow("minimized to the tray") << true;
+}
+
+void TestLifecycle::trayGoneShowsTheHiddenWindow()
+{
+    QFETCH(bool, byMinimize);
+    start();
+    form->ComboBox1->setSelectedIndex(21);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    bool tray = true;
+    CoolTrayIcon::setAvailabilityProbe([&tray] { return tray; });
+    if (byMinimize)
+        form->showMinimized();
+    else
+        form->N7->trigger();
+    QVERIFY(QTest::qWaitFor([this] { return !form->isVisible(); }));
+
+    tray = false;
+    emit form->CoolTrayIcon->trayWatch()->gone();
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->isMinimized());
+    QCOMPARE(form->ComboBox1->selectedIndex(), 21);
+    QCOMPARE(form->Label8->text(), u"1"_qs);
+
+    // With no tray a minimize stays a minimize; once one is back, hiding works again.
+    form->showMinimized();
+    QTest::qWait(50);
+    QVERIFY(form->isVisible());
+    form->N2->trigger();
+    tray = true;
+    emit form->CoolTrayIcon->trayWatch()->came();
+    form->showMinimized();
+    QVERIFY(QTest::qWaitFor([this] { return !form->isVisible(); }));
+    form->N2->trigger();
+    QVERIFY(form->isVisible());
+}
+
+void TestLifecycle::trayGoneLeavesAShownWindowAlone()
+{
+    start();
+    CoolTrayIcon::setAvailabilityProbe([] { return true; });
+    form->N7->trigger();
+    form->N2->trigger();
+    // Shown again, then minimized with no tray: the tray going changes neither.
+    CoolTrayIcon::setAvailabilityProbe([] { return false; });
+    form->showMinimized();
+    QTest::qWait(50);
+    emit form->CoolTrayIcon->trayWatch()->gone();
+    QVERIFY(form->isVisible());
+    QVERIFY(form->isMinimized());
+    // Closing hides the window too, but it is not in the tray: it stays closed.
+    QSignalSpy finished(form.get(), &TMainForm::finished);
+    form->N6->trigger();
+    emit form->CoolTrayIcon->trayWatch()->gone();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(finished.count(), 1);
 }
 
 void TestLifecycle::exitWhileHiddenWritesSettings()

@@ -5,6 +5,8 @@ set -e
 
 # Build and unit tests.
 PACKAGES="cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2"
+# The tray watch: the XEmbed tray through XFixes on Qt's X connection.
+PACKAGES="$PACKAGES pkg-config libxcb1-dev libxcb-xfixes0-dev"
 # Sanitizer and fuzzing builds.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 # Desktop entry and metainfo checks; the installed-copy check under a private X server.
@@ -13,6 +15,8 @@ PACKAGES="$PACKAGES desktop-file-utils appstream xvfb xauth xdotool"
 PACKAGES="$PACKAGES python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin xvfb openbox trayer xdotool wmctrl x11-utils x11-apps x11-xkb-utils x11-xserver-utils xkb-data"
 # End-to-end suite on a dark colour scheme: Qt's GTK platform theme and the dark Adwaita theme.
 PACKAGES="$PACKAGES qt6-gtk-platformtheme gnome-themes-extra"
+# Native Wayland sessions for the program; the end-to-end suite's headless compositor, its StatusNotifier tray (Gio) and its pictures.
+PACKAGES="$PACKAGES qt6-wayland weston gir1.2-glib-2.0 python3-pil"
 # Packages only some targets need (the benchmarks, say), named by the caller.
 PACKAGES="$PACKAGES $*"
 

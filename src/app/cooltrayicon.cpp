@@ -1,6 +1,9 @@
 #include "cooltrayicon.h"
 
+#include "traywatch.h"
+
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -17,14 +20,23 @@ std::function<bool()> &probe()
 }  // namespace
 
 CoolTrayIcon::CoolTrayIcon(QWidget *window, QMenu *menu)
-    : QObject(window), m_window(window), m_icon(new QSystemTrayIcon(window->windowIcon(), this))
+    : QObject(window),
+      m_window(window),
+      m_icon(new QSystemTrayIcon(window->windowIcon(), this)),
+      // After the icon, so it watches the kind of tray Qt chose for it.
+      m_watch(new TrayWatch(this))
 {
     setObjectName(QStringLiteral("CoolTrayIcon"));
     // The menu opens on a right click; left clicks and double clicks do nothing,
     // since the menu has no default item.
     m_icon->setContextMenu(menu);
-    m_icon->show();
+    // On Wayland an icon has only a StatusNotifier tray to go to; with none there
+    // at start Qt never finds one later, and asking it to try only prints a warning.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (m_watch->kind() != TrayWatch::Kind::None || !wayland)
+        m_icon->show();
     window->installEventFilter(this);
+    connect(m_watch, &TrayWatch::gone, this, &CoolTrayIcon::trayGone);
 }
 
 CoolTrayIcon::~CoolTrayIcon()
@@ -32,9 +44,9 @@ CoolTrayIcon::~CoolTrayIcon()
     m_icon->hide();
 }
 
-bool CoolTrayIcon::trayAvailable()
+bool CoolTrayIcon::trayAvailable() const
 {
-    return probe() ? probe()() : QSystemTrayIcon::isSystemTrayAvailable();
+    return probe() ? probe()() : m_watch->available();
 }
 
 void CoolTrayIcon::setAvailabilityProbe(std::function<bool()> p)
@@ -44,15 +56,30 @@ void CoolTrayIcon::setAvailabilityProbe(std::function<bool()> p)
 
 void CoolTrayIcon::showMainForm()
 {
-    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_hiddenInTray = false;
+    // On Wayland the compositor alone gives the focus, to the window it maps.
+    const bool canActivate = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    Qt::WindowStates state = m_window->windowState() & ~Qt::WindowMinimized;
+    if (canActivate)
+        state |= Qt::WindowActive;
+    m_window->setWindowState(state);
     m_window->show();
     m_window->raise();
-    m_window->activateWindow();
+    if (canActivate)
+        m_window->activateWindow();
 }
 
 void CoolTrayIcon::hideMainForm()
 {
+    m_hiddenInTray = true;
     m_window->hide();
+}
+
+void CoolTrayIcon::trayGone()
+{
+    // With no tray to show the icon, nothing would bring the window back.
+    if (m_hiddenInTray)
+        showMainForm();
 }
 
 bool CoolTrayIcon::eventFilter(QObject *watched, QEvent *event)

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -89,7 +90,9 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     createTrayIcon();
     connectHandlers();
     setTabOrder();
-    if (const QScreen *s = screen())
+    // On Wayland the compositor places windows; a client cannot.
+    const QScreen *s = screen();
+    if (s && !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         move(s->availableGeometry().center() - rect().center());
 
     if (options.runFormCreate)

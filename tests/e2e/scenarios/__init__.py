@@ -4,3 +4,4 @@ from scenarios import test_search, test_routes, test_settings, test_jokes, test_
 from scenarios import test_access  # noqa: F401,E402
 from scenarios import test_screenshot  # noqa: F401,E402
 from scenarios import test_signals, test_settings_files  # noqa: F401,E402
+from scenarios import test_trays, test_wayland  # noqa: F401,E402
