@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QWidget>
 
 #include <cstdio>
@@ -75,8 +76,14 @@ bool showContent(TMainForm &w, const QString &path)
         at = end + 1;
         return l;
     };
-    w.ComboBox1->lineEdit()->setText(line());
-    w.ComboBox2->lineEdit()->setText(line());
+    {
+        // Straight into the edits: the stop boxes would take text from outside as a choice of a
+        // stop, find none in their empty list, and clear each other.
+        const QSignalBlocker first(w.ComboBox1->lineEdit());
+        const QSignalBlocker second(w.ComboBox2->lineEdit());
+        w.ComboBox1->lineEdit()->setText(line());
+        w.ComboBox2->lineEdit()->setText(line());
+    }
     w.ComboBox2->setEnabled(line() == u"1");
     w.Label8->setText(line());
     w.Label4->setText(line());
