@@ -9,8 +9,8 @@ PACKAGES="cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberat
 PACKAGES="$PACKAGES pkg-config libxcb1-dev libxcb-xfixes0-dev"
 # Sanitizer and fuzzing builds.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
-# Desktop entry and metainfo checks; the installed-copy check under a private X server.
-PACKAGES="$PACKAGES desktop-file-utils appstream xvfb xauth xdotool"
+# Desktop entry, metainfo and manual page checks; the installed-copy check under a private X server.
+PACKAGES="$PACKAGES desktop-file-utils appstream man-db xvfb xauth xdotool"
 # End-to-end suite: a private desktop session (X server, buses, accessibility registry, window manager, tray), input and window tools.
 PACKAGES="$PACKAGES python3 python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin xvfb openbox trayer xdotool wmctrl x11-utils x11-apps x11-xkb-utils x11-xserver-utils xkb-data"
 # End-to-end suite on a dark colour scheme: Qt's GTK platform theme and the dark Adwaita theme.
