@@ -22,6 +22,11 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return handled;
 }
 
+bool Application::onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void Application::endWith(TMainForm &form, SignalBridge &bridge)
 {
     connect(&form, &TMainForm::finished, this, &QApplication::quit, Qt::QueuedConnection);

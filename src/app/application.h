@@ -19,4 +19,8 @@ public:
     // request to end from outside: a signal through bridge, or the event loop ending
     // otherwise. The session manager's request to save writes the settings at once.
     void endWith(TMainForm &form, SignalBridge &bridge);
+
+    // Whether the program runs as a native Wayland client, where the compositor alone
+    // places windows and gives the focus.
+    static bool onWayland();
 };

@@ -1,9 +1,9 @@
 #include "cooltrayicon.h"
 
+#include "application.h"
 #include "traywatch.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -32,8 +32,7 @@ CoolTrayIcon::CoolTrayIcon(QWidget *window, QMenu *menu)
     m_icon->setContextMenu(menu);
     // On Wayland an icon has only a StatusNotifier tray to go to; with none there
     // at start Qt never finds one later, and asking it to try only prints a warning.
-    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-    if (m_watch->kind() != TrayWatch::Kind::None || !wayland)
+    if (m_watch->kind() != TrayWatch::Kind::None || !Application::onWayland())
         m_icon->show();
     window->installEventFilter(this);
     connect(m_watch, &TrayWatch::gone, this, &CoolTrayIcon::trayGone);
@@ -58,7 +57,7 @@ void CoolTrayIcon::showMainForm()
 {
     m_hiddenInTray = false;
     // On Wayland the compositor alone gives the focus, to the window it maps.
-    const bool canActivate = !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    const bool canActivate = !Application::onWayland();
     Qt::WindowStates state = m_window->windowState() & ~Qt::WindowMinimized;
     if (canActivate)
         state |= Qt::WindowActive;

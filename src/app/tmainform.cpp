@@ -1,5 +1,6 @@
 #include "tmainform.h"
 
+#include "application.h"
 #include "config.h"
 #include "cooltrayicon.h"
 #include "errorbox.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,7 +92,7 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     setTabOrder();
     // On Wayland the compositor places windows; a client cannot.
     const QScreen *s = screen();
-    if (s && !QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (s && !Application::onWayland())
         move(s->availableGeometry().center() - rect().center());
 
     if (options.runFormCreate)
