@@ -301,13 +301,11 @@ void TMainForm::showJoke(bool atStart)
 
 void TMainForm::readSettings()
 {
-    // Each default is the control's state at this moment.
-    const qint32 select = settings::readInteger(m_settingsPath, kSection, QStringLiteral("select"), CheckBox1->isChecked());
-    CheckBox1->setChecked(select != 0);
-    ComboBox1->setSelectedIndex(
-        settings::readInteger(m_settingsPath, kSection, QStringLiteral("first"), ComboBox1->selectedIndex()));
-    ComboBox2->setSelectedIndex(
-        settings::readInteger(m_settingsPath, kSection, QStringLiteral("second"), ComboBox2->selectedIndex()));
+    // The file is read once for the three keys; each default is the control's state at this moment.
+    const settings::Snapshot file(m_settingsPath);
+    CheckBox1->setChecked(file.integer(kSection, QStringLiteral("select")).value_or(CheckBox1->isChecked()) != 0);
+    ComboBox1->setSelectedIndex(file.integer(kSection, QStringLiteral("first")).value_or(ComboBox1->selectedIndex()));
+    ComboBox2->setSelectedIndex(file.integer(kSection, QStringLiteral("second")).value_or(ComboBox2->selectedIndex()));
 }
 
 void TMainForm::FormDestroy()
