@@ -24,7 +24,11 @@ void guarded(Fn &&fn) noexcept
     try {
         fn();
     } catch (...) {
-        show(describe(std::current_exception()));
+        // With no memory left even for the box, the error goes unshown rather than abort the program.
+        try {
+            show(describe(std::current_exception()));
+        } catch (...) {
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include "application.h"
+#include "errorbox.h"
 #include "signalbridge.h"
 #include "tmainform.h"
+
+#include <exception>
 
 int main(int argc, char *argv[])
 {
@@ -9,8 +12,16 @@ int main(int argc, char *argv[])
     SignalBridge::catchEarly();
     Application app(argc, argv);
     SignalBridge bridge;
-    TMainForm MainForm;
-    app.endWith(MainForm, bridge);
-    MainForm.show();
-    return app.exec();
+    // Building the window runs outside any handler: an error there (out of memory) escaping
+    // main() would abort the program.
+    try {
+        TMainForm MainForm;
+        app.endWith(MainForm, bridge);
+        MainForm.show();
+        return app.exec();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        errorbox::guarded([&error] { errorbox::show(errorbox::describe(error)); });
+        return 1;
+    }
 }
