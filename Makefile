@@ -13,7 +13,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build run test test-unit test-asan test-install install fuzz clean bench deb test-deb
+.PHONY: all deps configure build run test test-unit test-asan test-faults test-install install fuzz clean bench deb test-deb
 
 all: build
 
@@ -40,6 +40,12 @@ test: test-install test-asan test-unit
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The heavy runs against the real program (kills during the exit write, copies ending together, early
+# and repeated signals, the X server going away, oversized files); minutes, so never part of `make test`.
+FAULT_ROUNDS ?= 200
+test-faults: build
+	/usr/bin/python3 tests/faults/run_faults.py $(BUILD)/zelta-voronezh --rounds $(FAULT_ROUNDS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELTA_SANITIZE=ON

@@ -1,6 +1,7 @@
 """Requests to end from outside: SIGTERM and SIGHUP close the window as "Выход" does."""
 
 import signal
+import stat
 
 from harness.runner import scenario
 from scenarios.common import *  # noqa: F401,F403
@@ -42,3 +43,21 @@ def signals_end_the_program_cleanly(ctx):
     index = names.index("Репное")
     equal(options_lines(folder), ["[program]", "select=1", "first=%d" % index, "second=%d" % index],
           "options.ini after the signals with the About box open")
+
+
+@scenario
+def second_signal_ends_a_stuck_exit(ctx):
+    """A named pipe as options.ini: SIGTERM leaves the error box waiting; a second SIGTERM ends at once, status 1"""
+    folder = ctx.folder()
+    os.mkfifo(folder.options)
+    p = ctx.launch(folder)
+    p.wait_results(FIRST_STOP_CODES, "10")
+    ctx.step("SIGTERM: the error box names the file and waits")
+    os.kill(p.proc.pid, signal.SIGTERM)
+    box = p.wait_dialog(TITLE)
+    equal(p.dialog_text(box), "Unable to write to %s." % folder.options, "error text")
+    check(p.running(), "the program ended while its error box was up")
+    ctx.step("a second SIGTERM: the box closes and the program ends, saying the settings were not written")
+    os.kill(p.proc.pid, signal.SIGTERM)
+    equal(p.wait_exit(3.0), 1, "exit status after the second SIGTERM")
+    check(stat.S_ISFIFO(os.lstat(folder.options).st_mode), "options.ini is no longer a named pipe")
