@@ -153,18 +153,18 @@ def copies_together(program, root, rounds, faults):
 
 
 def early_signal(program, root, rounds, faults):
-    """SIGTERM 0 to 200 ms after the start. Before main() (the dynamic loader, the libraries'
-    initialisers) no handler can be in place; from main() on, every signal must close the window
-    and write the settings."""
+    """SIGTERM early in the start. Before main() (the dynamic loader, the libraries' initialisers)
+    no handler can be in place: those rounds are counted apart. From main() on, while the
+    application object connects and the window is built, every signal must close the window and
+    write the settings: the second series sends it 0 to 200 ms after the handler appeared."""
     folder = Folder(program, root)
-    by_delay = {}
-    before_main = 0
-    bad = 0
-    for i in range(rounds):
-        delay = (i % 11) * 0.02
+
+    def one(delay, after_main):
         if os.path.exists(folder.options):
             os.unlink(folder.options)
         p = folder.start()
+        if after_main:
+            wait_catching(p)
         time.sleep(delay)
         caught = catching(p.pid)
         p.send_signal(signal.SIGTERM)
@@ -173,16 +173,26 @@ def early_signal(program, root, rounds, faults):
             p.kill()
             p.wait()
         written = content(folder.options) == "[program]\nselect=1\nfirst=0\nsecond=0\n"
-        key = "%3d ms" % (delay * 1000)
-        ok, total = by_delay.get(key, (0, 0))
-        if not caught and status == -signal.SIGTERM:
-            before_main += 1
-            continue
-        by_delay[key] = (ok + (status == 0 and written), total + 1)
-        bad += not (status == 0 and written)
-    print("SIGTERM early in the start: %d rounds; %d arrived before main() (no handler can be there yet); "
-          "the others ended with status 0 and the settings written, by delay: %s"
-          % (rounds, before_main, ", ".join("%s %d/%d" % (k, o, t) for k, (o, t) in sorted(by_delay.items()))))
+        return caught, status == 0 and written
+
+    bad = 0
+    for after_main in (False, True):
+        by_delay = {}
+        before_main = 0
+        for i in range(rounds):
+            delay = (i % 11) * 0.02
+            caught, ok = one(delay, after_main)
+            if not caught and not ok and not after_main:
+                before_main += 1
+                continue
+            key = "%3d ms" % (delay * 1000)
+            good, total = by_delay.get(key, (0, 0))
+            by_delay[key] = (good + ok, total + 1)
+            bad += not ok
+        print("SIGTERM %s: %d rounds%s; ended with status 0 and the settings written, by delay: %s"
+              % ("0-200 ms after the handler appeared (main() began)" if after_main else "0-200 ms after the start",
+                 rounds, "" if after_main else ", %d of them before main() (no handler can be there yet)" % before_main,
+                 ", ".join("%s %d/%d" % (k, o, t) for k, (o, t) in sorted(by_delay.items())) or "none left"))
     return faults + bad
 
 
@@ -309,19 +319,27 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
     ap.add_argument("--rounds", type=int, default=200)
+    ap.add_argument("--only", nargs="*", default=None, help="run only these parts: kill copies early ending display size")
     args = ap.parse_args()
+    wanted = lambda part: args.only is None or part in args.only
     program = os.path.abspath(args.program)
     random.seed(20261217)
     root = tempfile.mkdtemp(prefix="zelta-faults-")
     faults = 0
     try:
-        faults = kill_during_write(program, root, args.rounds, faults)
-        faults = copies_together(program, root, max(args.rounds // 4, 10), faults)
-        faults = early_signal(program, root, max(args.rounds // 4, 22), faults)
-        faults = signal_while_ending(program, root, 5, faults)
-        faults = display_dies(program, root, 5, faults)
-        faults = oversized(program, root, faults)
-        faults = hundred_megabytes(program, root, 20, faults)
+        if wanted("kill"):
+            faults = kill_during_write(program, root, args.rounds, faults)
+        if wanted("copies"):
+            faults = copies_together(program, root, max(args.rounds // 4, 10), faults)
+        if wanted("early"):
+            faults = early_signal(program, root, max(args.rounds // 4, 22), faults)
+        if wanted("ending"):
+            faults = signal_while_ending(program, root, 5, faults)
+        if wanted("display"):
+            faults = display_dies(program, root, 5, faults)
+        if wanted("size"):
+            faults = oversized(program, root, faults)
+            faults = hundred_megabytes(program, root, 20, faults)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     print("faults: %d" % faults)
