@@ -301,11 +301,15 @@ def hundred_megabytes(program, root, rounds, faults):
     for _ in range(rounds):
         p = folder.start()
         wait_catching(p)
-        time.sleep(0.5)
         p.send_signal(signal.SIGTERM)
-        time.sleep(0.5)
-        p.send_signal(signal.SIGTERM)
-        status = wait(p, 20)
+        # Signals that arrive before the loop runs count as one request: the error box shows at
+        # the exit, and one of the later signals ends it.
+        status = None
+        for _ in range(20):
+            status = wait(p, 1)
+            if status is not None:
+                break
+            p.send_signal(signal.SIGTERM)
         if status is None:
             p.kill()
             p.wait()
