@@ -3,6 +3,7 @@
 #include "jokedraw.h"
 #include "stops.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -20,6 +21,7 @@ class CoolTrayIcon;
 class ResultList;
 class SizedLabel;
 class StopBox;
+class TPeresadkiForm;
 
 // What differs between the program and a test of its window.
 struct FormOptions {
@@ -49,6 +51,7 @@ public:
     void Button1Click();
     void ListBox1Click();
     void numberClick();
+    void Label12Click();
     void Label9Click();
     void Label9MouseMove();
     void Label9MouseLeave();
@@ -78,6 +81,7 @@ public:
     QGroupBox *GroupBox1 = nullptr;
     LinkLabel *number = nullptr;
     SizedLabel *descr = nullptr;
+    LinkLabel *Label12 = nullptr;  // "Как доехать с пересадкой", only after "нет прямых" for two stops
     QGroupBox *GroupBox2 = nullptr;
     QLabel *Label6 = nullptr;
     SizedLabel *Label8 = nullptr;
@@ -116,6 +120,7 @@ private:
     void createBanner();
     void createSearchControls();
     void createResultFrames();
+    void createPeresadkiLink();
     void createJokeFrame();
     void createBottomControls();
     void createTrayIcon();
@@ -124,9 +129,13 @@ private:
     void closeForm();
     void connectHandlers();
     void setTabOrder();
+    void closePeresadki();
 
     QString m_settingsPath;
     jokes::Draw m_draw;
     QStringListModel *m_stopNames = nullptr;  // the stops both boxes list: one list, not an item per name in each box
     bool m_closed = false;
+    QPointer<TPeresadkiForm> m_peresadki;  // one such window at a time
+    int m_journeyFrom = -1;                // the stops of the Find that offered the link
+    int m_journeyTo = -1;
 };
