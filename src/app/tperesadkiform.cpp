@@ -1,5 +1,6 @@
 #include "tperesadkiform.h"
 
+#include "application.h"
 #include "config.h"
 #include "focuslinklabel.h"
 #include "routeinfo.h"
@@ -11,6 +12,7 @@
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,8 +48,10 @@ TPeresadkiForm::TPeresadkiForm(const peresadki::Journeys &found, const QStringLi
     if (owner)
         setFont(owner->font());
     createControls();
-    if (owner)
+    if (owner) {
         owner->installEventFilter(this);
+        placeOver(owner);
+    }
     showSelected();
 }
 
@@ -184,6 +188,24 @@ void TPeresadkiForm::showSelected()
 void TPeresadkiForm::openRoute(int leg)
 {
     openWebAddress(routeinfo::routePageAddress(QStringLiteral(ZELTA_SITE_BASE), Codes[leg]->text()));
+}
+
+void TPeresadkiForm::placeOver(QWidget *owner)
+{
+    // Over the main window's empty results, so its stop boxes and "Найти" stay in reach (a dialog
+    // would stand in the middle); on Wayland the compositor places windows.
+    if (Application::onWayland())
+        return;
+    adjustSize();
+    QRect frame(owner->mapToGlobal(QPoint(16, 232)), frameGeometry().size());
+    if (const QScreen *s = owner->screen()) {
+        const QRect room = s->availableGeometry();
+        frame.moveRight(qMin(frame.right(), room.right()));
+        frame.moveBottom(qMin(frame.bottom(), room.bottom()));
+        frame.moveLeft(qMax(frame.left(), room.left()));
+        frame.moveTop(qMax(frame.top(), room.top()));
+    }
+    move(frame.topLeft());
 }
 
 bool TPeresadkiForm::eventFilter(QObject *watched, QEvent *event)

@@ -41,6 +41,7 @@ protected:
 
 private:
     void createControls();
+    void placeOver(QWidget *owner);
     void showSelected();
     void openRoute(int leg);
 
