@@ -2,6 +2,7 @@
 // at the real window, list refresh included.
 #include "application.h"
 #include "jokes.h"
+#include "peresadki.h"
 #include "resultlist.h"
 #include "routeinfo.h"
 #include "settings.h"
@@ -143,6 +144,46 @@ void BM_FindHeaviestPair(benchmark::State &state)
     w.CheckBox1->setChecked(true);
 }
 BENCHMARK(BM_FindHeaviestPair)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The ordered pair with the most journeys of the given number of changes: each journey is built
+// and ordered, and for two changes every middle route is tried, so these are the slowest pairs.
+std::pair<int, int> pairWithMostJourneys(const stops::Table &table, int stopCount, peresadki::Outcome outcome)
+{
+    const peresadki::Network network(table);
+    std::pair<int, int> best{-1, -1};
+    qsizetype most = -1;
+    for (int a = 0; a < stopCount; ++a) {
+        for (int b = 0; b < stopCount; ++b) {
+            const peresadki::Journeys found = network.journeys(a, b);
+            if (found.outcome == outcome && found.list.size() + found.more > most) {
+                most = found.list.size() + found.more;
+                best = {a, b};
+            }
+        }
+    }
+    return best;
+}
+
+// What the link "Как доехать с пересадкой" computes when clicked: the routes' stops gathered from
+// the table, then every journey of the pair, ordered.
+void BM_JourneysWorstPair(benchmark::State &state)
+{
+    static stops::Table table;
+    static const QStringList names = stops::loadShipped(table);
+    const auto outcome = state.range(0) == 1 ? peresadki::Outcome::OneChange : peresadki::Outcome::TwoChanges;
+    const auto [a, b] = pairWithMostJourneys(table, int(names.size()), outcome);
+    if (a < 0)
+        std::abort();
+    peresadki::Journeys found;
+    for (auto _ : state) {
+        found = peresadki::journeys(table, a, b);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel((names.at(a) + QStringLiteral(" → ") + names.at(b)).toStdString());
+    state.counters["journeys"] = double(found.list.size() + found.more);
+    state.counters["listed"] = double(found.list.size());
+}
+BENCHMARK(BM_JourneysWorstPair)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The stop table as FormCreate loads it.
 void BM_LoadStopTable(benchmark::State &state)

@@ -589,6 +589,13 @@ int main(int argc, char **argv)
     };
     find("of the stop with the most codes", "BM_FindBusiestStop");
     find("of the pair with the largest product of code counts", "BM_FindHeaviestPair");
+    for (const char *changes : {"1", "2"}) {
+        const InProcess &j = inproc(std::string("BM_JourneysWorstPair/") + changes);
+        t.add({std::string("**all journeys with ") + (changes[0] == '1' ? "one change" : "two changes") +
+                   " of the pair with the most of them «" + j.label + "» (" + fmt("%.0f", value(j, "journeys")) +
+                   ", " + fmt("%.0f", value(j, "listed")) + " listed), the stops gathered from the table included, µs**",
+               fmt("%.1f", j.us), "–", j.us <= 1000 ? "≤ 1000 µs: met" : "≤ 1000 µs: NOT met"});
+    }
 
     const struct {
         const char *name;

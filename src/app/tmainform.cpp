@@ -4,8 +4,10 @@
 #include "config.h"
 #include "cooltrayicon.h"
 #include "errorbox.h"
+#include "focuslinklabel.h"
 #include "jokes.h"
 #include "messagebox.h"
+#include "peresadki.h"
 #include "linklabel.h"
 #include "pictures.h"
 #include "resultlist.h"
@@ -14,6 +16,7 @@
 #include "settings.h"
 #include "sizedlabel.h"
 #include "stopbox.h"
+#include "tperesadkiform.h"
 #include "webaddress.h"
 #include "windowpalette.h"
 
@@ -124,6 +127,7 @@ void TMainForm::createControls()
     createBanner();
     createSearchControls();
     createResultFrames();
+    createPeresadkiLink();
     createJokeFrame();
     createBottomControls();
 }
@@ -179,6 +183,16 @@ void TMainForm::createResultFrames()
     Label5 = place(new SizedLabel(QStringLiteral("Всего в базе:"), GroupBox2), "Label5", 196, 20);
     Label4 = place(new SizedLabel({}, GroupBox2), "Label4", 278, 20);
     Label4->setAccessibleDescription(QStringLiteral("Всего остановок в базе"));
+}
+
+void TMainForm::createPeresadkiLink()
+{
+    // A child of the window laid over the empty frame, not of the frame: the frame's own
+    // labels stay the two it has always had.
+    Label12 = place(new FocusLinkLabel(QStringLiteral("Как доехать с пересадкой"), this), "Label12", 167, 275);
+    Label12->setToolTip(QStringLiteral("Маршруты с одной или двумя пересадками"));
+    Label12->setAccessibleDescription(QStringLiteral("Прямых маршрутов нет; показать, как доехать с пересадкой"));
+    Label12->hide();
 }
 
 void TMainForm::createJokeFrame()
@@ -256,6 +270,7 @@ void TMainForm::connectHandlers()
     connectHandler(ListBox1, &QListWidget::itemClicked, this, &TMainForm::ListBox1Click);
     connectHandler(ListBox1, &QListWidget::currentRowChanged, this, &TMainForm::ListBox1Click);
     connectHandler(number, &LinkLabel::clicked, this, &TMainForm::numberClick);
+    connectHandler(Label12, &LinkLabel::clicked, this, &TMainForm::Label12Click);
     connectHandler(Label9, &LinkLabel::clicked, this, &TMainForm::Label9Click);
     connectHandler(Label9, &LinkLabel::mouseMoved, this, &TMainForm::Label9MouseMove);
     connectHandler(Label9, &LinkLabel::mouseLeft, this, &TMainForm::Label9MouseLeave);
@@ -273,7 +288,7 @@ void TMainForm::connectHandlers()
 
 void TMainForm::setTabOrder()
 {
-    const QList<QWidget *> order{ComboBox1, ComboBox2, Button1, CheckBox1, Button2, Button3, Memo3, ListBox1};
+    const QList<QWidget *> order{ComboBox1, ComboBox2, Button1, Label12, CheckBox1, Button2, Button3, Memo3, ListBox1};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -333,6 +348,7 @@ void TMainForm::closeForm()
         return;
     m_closed = true;
     m_lastChoices.written();
+    closePeresadki();
     hide();
     errorbox::guarded([this] {
         FormDestroy();
@@ -413,6 +429,8 @@ void TMainForm::Button1Click()
     number->setText({});
     descr->setText({});
     ListBox1->clear();
+    closePeresadki();
+    Label12->hide();
     try {
         QStringList found;
         if (CheckBox1->isChecked()) {
@@ -427,6 +445,11 @@ void TMainForm::Button1Click()
         for (const QString &code : std::as_const(found))
             ListBox1->addCode(code);
         Label8->setText(ListBox1->count() > 0 ? QString::number(ListBox1->count()) : QStringLiteral("нет прямых"));
+        m_journeyFrom = ComboBox1->selectedIndex();
+        m_journeyTo = ComboBox2->selectedIndex();
+        const auto isStop = [this](int i) { return i >= 0 && i < int(m_stopNames->rowCount()); };
+        Label12->setVisible(!CheckBox1->isChecked() && ListBox1->count() == 0 && isStop(m_journeyFrom)
+                            && isStop(m_journeyTo));
     } catch (...) {
         // Find never reports: what was done before the error stays.
     }
@@ -451,6 +474,21 @@ void TMainForm::ListBox1Click()
 void TMainForm::numberClick()
 {
     openWebAddress(routeinfo::routePageAddress(kSiteBase, number->text()));
+}
+
+void TMainForm::Label12Click()
+{
+    closePeresadki();
+    // Computed on demand, from the stops of the Find that offered it: nothing at start-up.
+    const peresadki::Journeys found = peresadki::journeys(ostanovki, m_journeyFrom, m_journeyTo);
+    m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this);
+    m_peresadki->show();
+}
+
+void TMainForm::closePeresadki()
+{
+    if (m_peresadki)
+        m_peresadki->close();
 }
 
 void TMainForm::Label9Click()

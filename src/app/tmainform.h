@@ -4,6 +4,7 @@
 #include "lastchoices.h"
 #include "stops.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -21,6 +22,7 @@ class CoolTrayIcon;
 class ResultList;
 class SizedLabel;
 class StopBox;
+class TPeresadkiForm;
 
 // What differs between the program and a test of its window.
 struct FormOptions {
@@ -55,6 +57,7 @@ public:
     void Button1Click();
     void ListBox1Click();
     void numberClick();
+    void Label12Click();
     void Label9Click();
     void Label9MouseMove();
     void Label9MouseLeave();
@@ -84,6 +87,7 @@ public:
     QGroupBox *GroupBox1 = nullptr;
     LinkLabel *number = nullptr;
     SizedLabel *descr = nullptr;
+    LinkLabel *Label12 = nullptr;  // "Как доехать с пересадкой", only after "нет прямых" for two stops
     QGroupBox *GroupBox2 = nullptr;
     QLabel *Label6 = nullptr;
     SizedLabel *Label8 = nullptr;
@@ -122,6 +126,7 @@ private:
     void createBanner();
     void createSearchControls();
     void createResultFrames();
+    void createPeresadkiLink();
     void createJokeFrame();
     void createBottomControls();
     void createTrayIcon();
@@ -131,6 +136,7 @@ private:
     void connectHandlers();
     void setTabOrder();
     Choices choices() const;
+    void closePeresadki();
 
     QString m_settingsPath;
     jokes::Draw m_draw;
@@ -138,4 +144,7 @@ private:
     LastChoices m_lastChoices;
     bool m_closed = false;
     bool m_written = false;
+    QPointer<TPeresadkiForm> m_peresadki;  // one such window at a time
+    int m_journeyFrom = -1;                // the stops of the Find that offered the link
+    int m_journeyTo = -1;
 };

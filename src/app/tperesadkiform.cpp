@@ -1,0 +1,224 @@
+#include "tperesadkiform.h"
+
+#include "application.h"
+#include "config.h"
+#include "focuslinklabel.h"
+#include "routeinfo.h"
+#include "sizedlabel.h"
+#include "webaddress.h"
+#include "windowpalette.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+// "1 вариант", "2 варианта", "5 вариантов".
+QString variants(int n)
+{
+    const int tens = n % 100, units = n % 10;
+    const char *ending = (tens >= 11 && tens <= 14) ? "ов" : units == 1 ? "" : (units >= 2 && units <= 4) ? "а" : "ов";
+    return QString::number(n) + QStringLiteral(" вариант") + QString::fromUtf8(ending);
+}
+
+QString quotedList(const QList<int> &stops, const QStringList &names)
+{
+    QStringList quoted;
+    for (const int s : stops)
+        quoted.append(u'«' + names.value(s) + u'»');
+    return quoted.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+TPeresadkiForm::TPeresadkiForm(const peresadki::Journeys &found, const QStringList &names, int from, int to,
+                               QWidget *owner)
+    : QDialog(owner), m_found(found), m_names(names)
+{
+    setObjectName(QStringLiteral("PeresadkiForm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title(names.value(from), names.value(to)));
+    // The main window's own colours and font, not the desktop's: legible under a dark scheme too.
+    setPalette(windowPalette());
+    setAutoFillBackground(true);
+    if (owner)
+        setFont(owner->font());
+    createControls();
+    if (owner) {
+        owner->installEventFilter(this);
+        placeOver(owner);
+    }
+    showSelected();
+}
+
+QString TPeresadkiForm::title(const QString &from, const QString &to)
+{
+    return QStringLiteral("С пересадкой: ") + from + QStringLiteral(" → ") + to;
+}
+
+QString TPeresadkiForm::summary(const peresadki::Journeys &found)
+{
+    const int total = int(found.list.size()) + found.more;
+    switch (found.outcome) {
+    case peresadki::Outcome::OneChange:
+        return QStringLiteral("Прямых маршрутов нет. С одной пересадкой: ") + variants(total) + u'.';
+    case peresadki::Outcome::TwoChanges:
+        return QStringLiteral("Прямых маршрутов нет, с одной пересадкой тоже не доехать. С двумя пересадками: ")
+               + variants(total) + u'.';
+    case peresadki::Outcome::Unjoinable:
+        return QStringLiteral("Между этими остановками нет пути даже с двумя пересадками.");
+    case peresadki::Outcome::Direct:
+        return QStringLiteral("Эти остановки соединяет прямой маршрут: пересадка не нужна.");
+    case peresadki::Outcome::NoStop:
+        break;
+    }
+    return QStringLiteral("Через эту остановку не проходит ни один маршрут.");
+}
+
+void TPeresadkiForm::createControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    Summary = new SizedLabel(summary(m_found), this);
+    Summary->setObjectName(QStringLiteral("Summary"));
+    Summary->setWordWrap(true);
+    layout->addWidget(Summary);
+
+    Journeys = new QListWidget(this);
+    Journeys->setObjectName(QStringLiteral("Journeys"));
+    Journeys->setAccessibleName(QStringLiteral("Варианты с пересадкой"));
+    Journeys->setAccessibleDescription(QStringLiteral("Выберите вариант, чтобы увидеть его маршруты и их конечные остановки"));
+    Journeys->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (const peresadki::Journey &j : std::as_const(m_found.list)) {
+        auto *row = new QListWidgetItem(peresadki::describe(j, m_names), Journeys);
+        row->setToolTip(row->text());
+    }
+    Journeys->setVisible(!m_found.list.isEmpty());
+    Journeys->setMinimumSize(460, 160);
+    layout->addWidget(Journeys, 1);
+
+    More = new SizedLabel(QStringLiteral("И ещё ") + variants(m_found.more) + QStringLiteral(" с двумя пересадками."),
+                          this);
+    More->setObjectName(QStringLiteral("More"));
+    More->setVisible(m_found.more > 0);
+    layout->addWidget(More);
+
+    auto *legs = new QGridLayout;
+    legs->setColumnStretch(1, 1);
+    for (int i = 0; i < kMaxLegs; ++i) {
+        Codes[i] = new FocusLinkLabel({}, this);
+        Codes[i]->setObjectName(QStringLiteral("Code%1").arg(i + 1));
+        Codes[i]->setToolTip(QStringLiteral("Открыть страницу на сайте"));
+        Codes[i]->setAccessibleDescription(QStringLiteral("Маршрут %1-й поездки; открыть его страницу на сайте").arg(i + 1));
+        connect(Codes[i], &LinkLabel::clicked, this, [this, i] { openRoute(i); });
+        Terminals[i] = new SizedLabel({}, this);
+        Terminals[i]->setObjectName(QStringLiteral("Terminals%1").arg(i + 1));
+        Terminals[i]->setWordWrap(true);
+        Terminals[i]->setAccessibleDescription(QStringLiteral("Конечные остановки маршрута"));
+        legs->addWidget(Codes[i], 2 * i, 0, Qt::AlignTop);
+        legs->addWidget(Terminals[i], 2 * i, 1);
+        if (i + 1 < kMaxLegs) {
+            Changes[i] = new SizedLabel({}, this);
+            Changes[i]->setObjectName(QStringLiteral("Change%1").arg(i + 1));
+            Changes[i]->setWordWrap(true);
+            Changes[i]->setAccessibleDescription(QStringLiteral("Где пересесть"));
+            legs->addWidget(Changes[i], 2 * i + 1, 0, 1, 2);
+        }
+    }
+    layout->addLayout(legs);
+
+    // What the table cannot tell, so a rider does not read more into the rows.
+    Note = new SizedLabel(QStringLiteral("В справочнике нет порядка остановок и расстояний: вариант говорит, где "
+                                         "пересесть, но не сколько ехать и в какую сторону."),
+                          this);
+    Note->setObjectName(QStringLiteral("Note"));
+    Note->setWordWrap(true);
+    Note->setVisible(!m_found.list.isEmpty());
+    layout->addWidget(Note);
+
+    CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->setAutoDefault(false);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    layout->addWidget(CloseButton, 0, Qt::AlignRight);
+
+    QWidget::setTabOrder(Journeys, Codes[0]);
+    for (int i = 1; i < kMaxLegs; ++i)
+        QWidget::setTabOrder(Codes[i - 1], Codes[i]);
+    QWidget::setTabOrder(Codes[kMaxLegs - 1], CloseButton);
+
+    // A tool selects a row without making it current: the current row follows, so the keys go on from it.
+    connect(Journeys->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = Journeys->selectionModel()->selectedIndexes();
+        if (selected.size() == 1 && selected.first() != Journeys->currentIndex())
+            Journeys->selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
+        showSelected();
+    });
+    if (Journeys->count() > 0) {
+        Journeys->setCurrentRow(0);
+        Journeys->setFocus();
+    } else {
+        CloseButton->setFocus();
+    }
+}
+
+void TPeresadkiForm::showSelected()
+{
+    const QModelIndexList selected = Journeys->selectionModel()->selectedIndexes();
+    const int row = selected.size() == 1 ? selected.first().row() : -1;
+    const peresadki::Journey *j = row >= 0 && row < m_found.list.size() ? &m_found.list.at(row) : nullptr;
+    for (int i = 0; i < kMaxLegs; ++i) {
+        const bool shown = j && i < j->codes.size();
+        const QString code = shown ? j->codes.at(i) : QString();
+        Codes[i]->setText(code);
+        Codes[i]->setVisible(shown);
+        Terminals[i]->setText(shown ? routeinfo::lookup(code).value_or(QString()) : QString());
+        Terminals[i]->setVisible(shown);
+        if (i + 1 < kMaxLegs) {
+            const bool change = j && i < j->changes.size();
+            Changes[i]->setText(change ? QStringLiteral("пересадка: ") + quotedList(j->changes.at(i), m_names) : QString());
+            Changes[i]->setVisible(change);
+        }
+    }
+}
+
+void TPeresadkiForm::openRoute(int leg)
+{
+    openWebAddress(routeinfo::routePageAddress(QStringLiteral(ZELTA_SITE_BASE), Codes[leg]->text()));
+}
+
+void TPeresadkiForm::placeOver(QWidget *owner)
+{
+    // Over the main window's empty results, so its stop boxes and "Найти" stay in reach (a dialog
+    // would stand in the middle); on Wayland the compositor places windows.
+    if (Application::onWayland())
+        return;
+    adjustSize();
+    QRect frame(owner->mapToGlobal(QPoint(16, 232)), frameGeometry().size());
+    if (const QScreen *s = owner->screen()) {
+        const QRect room = s->availableGeometry();
+        frame.moveRight(qMin(frame.right(), room.right()));
+        frame.moveBottom(qMin(frame.bottom(), room.bottom()));
+        frame.moveLeft(qMax(frame.left(), room.left()));
+        frame.moveTop(qMax(frame.top(), room.top()));
+    }
+    move(frame.topLeft());
+}
+
+bool TPeresadkiForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Hidden with the main window (to the tray), and back with it; a minimize by the desktop is its own.
+    if (watched == parent() && !event->spontaneous()) {
+        if (event->type() == QEvent::Hide && isVisible()) {
+            m_hiddenWithOwner = true;
+            hide();
+        } else if (event->type() == QEvent::Show && m_hiddenWithOwner) {
+            m_hiddenWithOwner = false;
+            show();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "peresadki.h"
+
+#include <QDialog>
+
+class QListWidget;
+class QPushButton;
+class FocusLinkLabel;
+class SizedLabel;
+
+// The journeys with one or two changes between two stops, one a row; the row selected shows
+// each route's code and terminals, and a code opens the route's page. Not modal: it stands over
+// the main window, which hides and shows it with itself.
+class TPeresadkiForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxLegs = 3;
+
+    // names: the stop names in table order; from and to are positions in it.
+    TPeresadkiForm(const peresadki::Journeys &found, const QStringList &names, int from, int to, QWidget *owner);
+
+    // The window's title for a journey between two stops.
+    static QString title(const QString &from, const QString &to);
+    // What the window says above the journeys: how many there are, or that there are none.
+    static QString summary(const peresadki::Journeys &found);
+
+    SizedLabel *Summary = nullptr;
+    QListWidget *Journeys = nullptr;
+    SizedLabel *More = nullptr;
+    FocusLinkLabel *Codes[kMaxLegs] = {};
+    SizedLabel *Terminals[kMaxLegs] = {};
+    SizedLabel *Changes[kMaxLegs - 1] = {};
+    SizedLabel *Note = nullptr;
+    QPushButton *CloseButton = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void placeOver(QWidget *owner);
+    void showSelected();
+    void openRoute(int leg);
+
+    peresadki::Journeys m_found;
+    QStringList m_names;
+    bool m_hiddenWithOwner = false;
+};

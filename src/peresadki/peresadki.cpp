@@ -1,0 +1,195 @@
+#include "peresadki.h"
+
+#include "search.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+
+namespace peresadki {
+
+namespace {
+
+// Change stops named in a journey's line; the rest are counted.
+constexpr int kNamedStops = 2;
+
+template <typename Set>
+Set both(const Set &x, const Set &y, const Set &ends)
+{
+    Set s;
+    for (size_t w = 0; w < s.size(); ++w)
+        s[w] = x[w] & y[w] & ~ends[w];
+    return s;
+}
+
+template <typename Set>
+int stopCount(const Set &s)
+{
+    int n = 0;
+    for (const quint64 w : s)
+        n += std::popcount(w);
+    return n;
+}
+
+}  // namespace
+
+Network::Network(const stops::Table &table)
+{
+    QHash<QString, int> ids;
+    for (int stop = 0; stop < stops::kMaxStops; ++stop) {
+        const ostanovka &record = table[stop];
+        std::vector<int> &here = m_routesAt[stop];
+        for (int k = 2; k <= record.count; ++k) {
+            const QString code = record.slot(k);
+            auto it = ids.find(code);
+            if (it == ids.end()) {
+                it = ids.insert(code, int(m_codes.size()));
+                m_codes.append(code);
+                m_calls.push_back({});
+            }
+            const int route = it.value();
+            // A code twice on a line is one route calling once.
+            if (std::find(here.begin(), here.end(), route) == here.end())
+                here.push_back(route);
+            m_calls[route][stop / 64] |= quint64(1) << (stop % 64);
+        }
+    }
+    std::vector<int> order(m_codes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [this](int x, int y) { return search::routeCodeLess(m_codes.at(x), m_codes.at(y)); });
+    m_rank.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        m_rank[order[i]] = int(i);
+}
+
+QList<int> Network::stopsOf(const StopSet &set) const
+{
+    QList<int> out;
+    for (int w = 0; w < kWords; ++w) {
+        for (quint64 bits = set[w]; bits != 0; bits &= bits - 1)
+            out.append(w * 64 + std::countr_zero(bits));
+    }
+    return out;
+}
+
+bool Network::better(const Candidate &x, const Candidate &y, int length) const
+{
+    // More places to change is the easier journey, while nothing tells the distances.
+    if (x.shared != y.shared)
+        return x.shared > y.shared;
+    for (int i = 0; i < length; ++i) {
+        if (x.routes[i] != y.routes[i])
+            return m_rank[x.routes[i]] < m_rank[y.routes[i]];
+    }
+    return false;
+}
+
+Journey Network::journeyOf(const Candidate &c, int length, const StopSet &ends) const
+{
+    Journey j;
+    for (int i = 0; i < length; ++i) {
+        j.codes.append(m_codes.at(c.routes[i]));
+        if (i > 0)
+            j.changes.append(stopsOf(both(m_calls[c.routes[i - 1]], m_calls[c.routes[i]], ends)));
+    }
+    return j;
+}
+
+Journeys Network::journeys(int a, int b) const
+{
+    Journeys result;
+    if (a < 0 || a >= stops::kMaxStops || b < 0 || b >= stops::kMaxStops)
+        return result;
+    const std::vector<int> &from = m_routesAt[a];
+    const std::vector<int> &to = m_routesAt[b];
+    if (from.empty() || to.empty())
+        return result;
+    for (const int r : from) {
+        if (std::find(to.begin(), to.end(), r) != to.end()) {
+            result.outcome = Outcome::Direct;
+            return result;
+        }
+    }
+
+    StopSet ends{};
+    ends[a / 64] |= quint64(1) << (a % 64);
+    ends[b / 64] |= quint64(1) << (b % 64);
+
+    std::vector<Candidate> found;
+    for (const int r1 : from) {
+        for (const int r2 : to) {
+            const int n = stopCount(both(m_calls[r1], m_calls[r2], ends));
+            if (n > 0)
+                found.push_back({{r1, r2, -1}, n});
+        }
+    }
+    int length = 2;
+    if (found.empty()) {
+        length = 3;
+        // No route of a meets one of b: the middle route calls at neither end, or a single
+        // change would have been found.
+        for (const int r1 : from) {
+            for (int r2 = 0; r2 < int(m_codes.size()); ++r2) {
+                if (r2 == r1)
+                    continue;
+                const int first = stopCount(both(m_calls[r1], m_calls[r2], ends));
+                if (first == 0)
+                    continue;
+                for (const int r3 : to) {
+                    if (r3 == r2)
+                        continue;
+                    const int second = stopCount(both(m_calls[r2], m_calls[r3], ends));
+                    if (second > 0)
+                        found.push_back({{r1, r2, r3}, first + second});
+                }
+            }
+        }
+    }
+    if (found.empty()) {
+        result.outcome = Outcome::Unjoinable;
+        return result;
+    }
+
+    const auto less = [this, length](const Candidate &x, const Candidate &y) { return better(x, y, length); };
+    size_t listed = found.size();
+    if (length == 3 && listed > size_t(kMaxTwoChangeJourneys)) {
+        listed = kMaxTwoChangeJourneys;
+        std::partial_sort(found.begin(), found.begin() + listed, found.end(), less);
+        result.more = int(found.size() - listed);
+    } else {
+        std::sort(found.begin(), found.end(), less);
+    }
+    result.outcome = length == 2 ? Outcome::OneChange : Outcome::TwoChanges;
+    result.list.reserve(qsizetype(listed));
+    for (size_t i = 0; i < listed; ++i)
+        result.list.append(journeyOf(found[i], length, ends));
+    return result;
+}
+
+Journeys journeys(const stops::Table &table, int a, int b)
+{
+    return Network(table).journeys(a, b);
+}
+
+QString describeStops(const QList<int> &stops, const QStringList &names)
+{
+    QStringList quoted;
+    for (qsizetype i = 0; i < stops.size() && i < kNamedStops; ++i)
+        quoted.append(u'«' + names.value(stops.at(i)) + u'»');
+    QString text = quoted.join(QStringLiteral(" или "));
+    if (stops.size() > kNamedStops)
+        text += QStringLiteral(" и ещё ") + QString::number(stops.size() - kNamedStops);
+    return text;
+}
+
+QString describe(const Journey &journey, const QStringList &names)
+{
+    QString text = journey.codes.value(0);
+    for (qsizetype i = 0; i < journey.changes.size(); ++i)
+        text += QStringLiteral(" до ") + describeStops(journey.changes.at(i), names) + QStringLiteral(", там ")
+                + journey.codes.value(i + 1);
+    return text;
+}
+
+}  // namespace peresadki

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "stops.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace peresadki {
+
+// Two-change journeys beyond this many are counted, not listed.
+inline constexpr int kMaxTwoChangeJourneys = 30;
+
+// Ride codes[0], change to codes[1] at one of changes[0], and so on. Change stops are
+// positions in the stop table, in table order.
+struct Journey {
+    QStringList codes;
+    QList<QList<int>> changes;
+};
+
+enum class Outcome {
+    NoStop,      // a or b is no record of the table, or no route calls there
+    Direct,      // a route calls at both: Find lists it, no change is needed
+    OneChange,
+    TwoChanges,
+    Unjoinable,  // two changes do not suffice
+};
+
+struct Journeys {
+    Outcome outcome = Outcome::NoStop;
+    QList<Journey> list;  // best first
+    int more = 0;         // two-change journeys left off the list
+};
+
+// Which route calls where, taken from one stop table: cheap enough to build for each question.
+class Network
+{
+public:
+    explicit Network(const stops::Table &table);
+
+    // The journeys from stop a to stop b with the fewest changes, one or two.
+    Journeys journeys(int a, int b) const;
+
+private:
+    static constexpr int kWords = (stops::kMaxStops + 63) / 64;
+    using StopSet = std::array<quint64, kWords>;
+
+    struct Candidate {
+        int routes[3];
+        int shared;  // change stops of all its changes together
+    };
+
+    QList<int> stopsOf(const StopSet &set) const;
+    bool better(const Candidate &x, const Candidate &y, int length) const;
+    Journey journeyOf(const Candidate &c, int length, const StopSet &ends) const;
+
+    QStringList m_codes;                        // route id -> code
+    std::vector<int> m_rank;                    // route id -> place of its code in the result list's order
+    std::vector<StopSet> m_calls;               // route id -> stops it calls at
+    std::array<std::vector<int>, stops::kMaxStops> m_routesAt;  // stop -> route ids, once each, in slot order
+};
+
+// The same as Network(table).journeys(a, b).
+Journeys journeys(const stops::Table &table, int a, int b);
+
+// A journey as a rider reads it: "12а до «Вокзал Воронеж I», там 16в"; names are the stop names in table order.
+QString describe(const Journey &journey, const QStringList &names);
+// The change stops of one change as the journey's line names them: «A», «A» или «B», «A» или «B» и ещё N.
+QString describeStops(const QList<int> &stops, const QStringList &names);
+
+}  // namespace peresadki

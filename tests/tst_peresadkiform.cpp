@@ -1,0 +1,447 @@
+// The link "Как доехать с пересадкой" and the window it opens, on the real widgets (offscreen).
+#include "cooltrayicon.h"
+#include "focuslinklabel.h"
+#include "messagebox.h"
+#include "resultlist.h"
+#include "routeinfo.h"
+#include "sizedlabel.h"
+#include "stopbox.h"
+#include "tmainform.h"
+#include "tperesadkiform.h"
+#include "webaddress.h"
+#include "windowpalette.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kLink = u"Как доехать с пересадкой"_qs;
+const QString kList = u"https://zelta.example.org/list/"_qs;
+
+void clickRow(QListWidget *list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+QStringList rows(const QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
+}
+
+// A network of two ends joined only through many middle routes: "A" from the first stop meets each
+// "Mi" at its own stop, each "Mi" meets "B" at another, "B" reaches the last stop.
+QStringList manyMiddles(int middles)
+{
+    QStringList lines{u"Начало|A"_qs};
+    for (int i = 0; i < middles; ++i) {
+        lines.append(u"Въезд %1|A|M%1"_qs.arg(i));
+        lines.append(u"Выезд %1|M%1|B"_qs.arg(i));
+    }
+    lines.append(u"Конец|B"_qs);
+    return lines;
+}
+
+}  // namespace
+
+class TestPeresadkiForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void linkOnlyAfterNoDirectRouteForTwoStops_data();
+    void linkOnlyAfterNoDirectRouteForTwoStops();
+    void linkLooksAndReadsLikeALink();
+    void linkJoinsTheTabOrderAfterFind();
+
+    void windowListsTheJourneys();
+    void codesOpenTheirPages();
+    void keyboardAlone();
+    void accessibilityTree();
+    void twoChangesListedUpToThirtyAndCounted();
+    void saysSoWhenNothingJoins();
+    void looksLikeTheMainWindow();
+
+    void oneWindowAtATime();
+    void closedByFindEscapeAndExit_data();
+    void closedByFindEscapeAndExit();
+    void hiddenWithTheMainWindow();
+
+private:
+    int stop(const QString &name) const { return form->ComboBox1->findText(name, Qt::MatchExactly); }
+    void chooseTwoStops(const QString &a, const QString &b);
+    TPeresadkiForm *openJourneys(const QString &a, const QString &b);
+    TPeresadkiForm *shown() const { return form->findChild<TPeresadkiForm *>(); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TMainForm> form;
+    QStringList opened;
+    QStringList errors;
+};
+
+void TestPeresadkiForm::init()
+{
+    opened.clear();
+    errors.clear();
+    setWebAddressOpener([this](const QString &address) { opened.append(address); });
+    messagebox::setPresenter([this](messagebox::Kind kind, const QString &, const QString &text) {
+        if (kind == messagebox::Kind::Error)
+            errors.append(text);
+    });
+    form = std::make_unique<TMainForm>(FormOptions{dir.filePath(u"options.ini"_qs), 1});
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void TestPeresadkiForm::cleanup()
+{
+    form.reset();
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    setWebAddressOpener({});
+    messagebox::setPresenter({});
+    CoolTrayIcon::setAvailabilityProbe({});
+}
+
+void TestPeresadkiForm::chooseTwoStops(const QString &a, const QString &b)
+{
+    QVERIFY(stop(a) >= 0 && stop(b) >= 0);
+    form->CheckBox1->setChecked(false);
+    form->ComboBox1->setSelectedIndex(stop(a));
+    form->ComboBox2->setSelectedIndex(stop(b));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+}
+
+TPeresadkiForm *TestPeresadkiForm::openJourneys(const QString &a, const QString &b)
+{
+    chooseTwoStops(a, b);
+    if (!form->Label12->isVisible())
+        return nullptr;
+    QTest::mouseClick(form->Label12, Qt::LeftButton, {}, QPoint(5, 5));
+    TPeresadkiForm *w = shown();
+    if (w && !QTest::qWaitForWindowExposed(w))
+        return nullptr;
+    return w;
+}
+
+void TestPeresadkiForm::linkOnlyAfterNoDirectRouteForTwoStops_data()
+{
+    QTest::addColumn<bool>("singleStop");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");  // empty: the first box's text is typed and matches no stop
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<bool>("link");
+
+    QTest::newRow("two stops, no direct route") << false << u"Бахметьева"_qs << u"Репное"_qs << u"нет прямых"_qs
+                                                << true;
+    QTest::newRow("two stops with direct routes") << false << u"Бахметьева"_qs << u"Мира"_qs << u"2"_qs << false;
+    QTest::newRow("one stop") << true << u"Бахметьева"_qs << u"Репное"_qs << u"1"_qs << false;
+    QTest::newRow("two stops, no stop chosen in the first box") << false << QString() << u"Репное"_qs
+                                                                << u"нет прямых"_qs << false;
+}
+
+void TestPeresadkiForm::linkOnlyAfterNoDirectRouteForTwoStops()
+{
+    QFETCH(bool, singleStop);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, count);
+    QFETCH(bool, link);
+    QVERIFY(!form->Label12->isVisible());  // the start-up Find is single-stop
+    form->CheckBox1->setChecked(singleStop);
+    form->ComboBox2->setSelectedIndex(stop(b));
+    if (a.isEmpty()) {
+        form->ComboBox1->lineEdit()->selectAll();
+        QTest::sendKeyEvent(QTest::Click, form->ComboBox1, Qt::Key_unknown, u"Щ"_qs, Qt::NoModifier);
+        QCOMPARE(form->ComboBox1->selectedIndex(), -1);
+    } else {
+        form->ComboBox1->setSelectedIndex(stop(a));
+    }
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->Label8->text(), count);
+    QCOMPARE(form->Label12->isVisible(), link);
+
+    // A Find with direct routes takes it away again: the window looks as it always did.
+    chooseTwoStops(u"Бахметьева"_qs, u"Мира"_qs);
+    QVERIFY(!form->Label12->isVisible());
+}
+
+void TestPeresadkiForm::linkLooksAndReadsLikeALink()
+{
+    chooseTwoStops(u"Бахметьева"_qs, u"Репное"_qs);
+    LinkLabel *link = form->Label12;
+    QVERIFY(link->isVisible());
+    QCOMPARE(link->text(), kLink);
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->color(), QColor(0, 0, 160));
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(link->width() >= link->sizeHint().width());
+    // In the empty result frame, clear of the route code's own place.
+    const QRect onWindow(link->mapTo(form.get(), QPoint()), link->size());
+    QVERIFY(form->GroupBox1->geometry().contains(onWindow));
+    QVERIFY(!onWindow.intersects(QRect(form->number->mapTo(form.get(), QPoint()), form->number->size())));
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+    QCOMPARE(iface->role(), QAccessible::Link);
+    QCOMPARE(iface->text(QAccessible::Name), kLink);
+    QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+    // The frame keeps the two labels it always had.
+    QCOMPARE(form->GroupBox1->findChildren<QLabel *>().size(), 2);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(shown());
+}
+
+void TestPeresadkiForm::linkJoinsTheTabOrderAfterFind()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    chooseTwoStops(u"Бахметьева"_qs, u"Репное"_qs);
+    form->Button1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Button1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->Label12);
+    QTest::keyClick(form->Label12, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->CheckBox1);
+    QTest::keyClick(form->CheckBox1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form->Label12);
+    QTest::keyClick(form->Label12, Qt::Key_Return);
+    QVERIFY(shown());
+}
+
+void TestPeresadkiForm::windowListsTheJourneys()
+{
+    TPeresadkiForm *w = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), u"С пересадкой: Бахметьева → Репное"_qs);
+    QVERIFY(w->isWindow());
+    QCOMPARE(w->parentWidget(), form.get());
+    QCOMPARE(w->Summary->text(), u"Прямых маршрутов нет. С одной пересадкой: 1 вариант."_qs);
+    QCOMPARE(rows(w->Journeys), QStringList{u"12а до «Вокзал Воронеж I», там 16в"_qs});
+    // The first row is chosen at once: its routes, their terminals and the change.
+    QCOMPARE(w->Codes[0]->text(), u"12а"_qs);
+    QCOMPARE(w->Terminals[0]->text(), u"Жел. Вокзал — Пирогова — Комарова"_qs);
+    QCOMPARE(w->Changes[0]->text(), u"пересадка: «Вокзал Воронеж I»"_qs);
+    QCOMPARE(w->Codes[1]->text(), u"16в"_qs);
+    QCOMPARE(w->Terminals[1]->text(), routeinfo::lookup(u"16в"_qs).value_or(QString()));
+    QVERIFY(!w->Terminals[1]->text().isEmpty());
+    QVERIFY(!w->Codes[2]->isVisible());
+    QVERIFY(!w->Changes[1]->isVisible());
+    QVERIFY(!w->More->isVisible());
+    QVERIFY(w->Note->isVisible());
+    // The main window's result stays as Find left it.
+    QCOMPARE(form->Label8->text(), u"нет прямых"_qs);
+    QCOMPARE(form->ListBox1->count(), 0);
+}
+
+void TestPeresadkiForm::codesOpenTheirPages()
+{
+    // Many journeys: a row clicked shows its own routes, each code opens its route's page.
+    TPeresadkiForm *w = openJourneys(u"15 квартал (ТЦ Московский проспект)"_qs, u"Бахметьева"_qs);
+    QVERIFY(w);
+    QVERIFY(w->Journeys->count() > 1);
+    const int row = w->Journeys->count() - 1;
+    clickRow(w->Journeys, row);
+    const QString line = w->Journeys->item(row)->text();
+    const QString first = w->Codes[0]->text(), second = w->Codes[1]->text();
+    QVERIFY(line.startsWith(first + u" до "_qs));
+    QVERIFY(line.endsWith(u", там "_qs + second));
+    QCOMPARE(w->Terminals[0]->text(), routeinfo::lookup(first).value_or(QString()));
+
+    QTest::mouseClick(w->Codes[1], Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(w->Codes[0], Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(opened, (QStringList{routeinfo::routePageAddress(u"https://zelta.example.org"_qs, second),
+                                  routeinfo::routePageAddress(u"https://zelta.example.org"_qs, first)}));
+    QVERIFY(opened.first().startsWith(kList));
+    QCOMPARE(w->Codes[0]->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(w->Codes[0]->font().underline());
+    QCOMPARE(w->Codes[0]->color(), QColor(0, 0, 160));
+    QCOMPARE(w->Codes[0]->toolTip(), u"Открыть страницу на сайте"_qs);
+}
+
+void TestPeresadkiForm::keyboardAlone()
+{
+    TPeresadkiForm *w = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), w->Journeys);
+    QTest::keyClick(w->Journeys, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->Codes[0]);
+    QTest::keyClick(w->Codes[0], Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->Codes[1]);
+    QTest::keyClick(w->Codes[1], Qt::Key_Return);
+    QCOMPARE(opened, QStringList{kList + u"16v"_qs});
+    QTest::keyClick(w->Codes[1], Qt::Key_Space);
+    QCOMPARE(opened.size(), 2);
+    // The hidden third code is skipped.
+    QTest::keyClick(w->Codes[1], Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->CloseButton);
+    QTest::keyClick(w->CloseButton, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->Journeys);
+    QTest::keyClick(w->Journeys, Qt::Key_Escape);
+    QTRY_VERIFY(!shown());
+    QVERIFY(form->isVisible());
+}
+
+void TestPeresadkiForm::accessibilityTree()
+{
+    TPeresadkiForm *w = openJourneys(u"15 квартал (ТЦ Московский проспект)"_qs, u"Бахметьева"_qs);
+    QVERIFY(w);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(w);
+    QCOMPARE(window->text(QAccessible::Name), w->windowTitle());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w->Journeys);
+    QCOMPARE(list->text(QAccessible::Name), u"Варианты с пересадкой"_qs);
+    QVERIFY(!list->text(QAccessible::Description).isEmpty());
+    QCOMPARE(list->tableInterface()->rowCount(), w->Journeys->count());
+
+    // A tool selects a row through the list: the routes follow, and the keys go on from it.
+    QVERIFY(list->tableInterface()->selectRow(2));
+    const QString line = w->Journeys->item(2)->text();
+    QVERIFY(line.startsWith(w->Codes[0]->text() + u" до "_qs));
+    QCOMPARE(w->Journeys->currentRow(), 2);
+
+    QAccessibleInterface *code = QAccessible::queryAccessibleInterface(w->Codes[1]);
+    QCOMPARE(code->role(), QAccessible::Link);
+    QCOMPARE(code->text(QAccessible::Name), w->Codes[1]->text());
+    QVERIFY(code->state().focusable);
+    code->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(opened, QStringList{routeinfo::routePageAddress(u"https://zelta.example.org"_qs, w->Codes[1]->text())});
+    QCOMPARE(QAccessible::queryAccessibleInterface(w->Terminals[0])->text(QAccessible::Name), w->Terminals[0]->text());
+    QAccessibleInterface *close = QAccessible::queryAccessibleInterface(w->CloseButton);
+    QCOMPARE(close->text(QAccessible::Name), u"Закрыть"_qs);
+    close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(!shown());
+}
+
+void TestPeresadkiForm::twoChangesListedUpToThirtyAndCounted()
+{
+    stops::Table table;
+    const QStringList names = stops::load(manyMiddles(35), table);
+    const peresadki::Journeys found = peresadki::journeys(table, 0, int(names.size()) - 1);
+    QCOMPARE(found.outcome, peresadki::Outcome::TwoChanges);
+    TPeresadkiForm w(found, names, 0, int(names.size()) - 1, form.get());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.windowTitle(), u"С пересадкой: Начало → Конец"_qs);
+    QCOMPARE(w.Summary->text(),
+             u"Прямых маршрутов нет, с одной пересадкой тоже не доехать. С двумя пересадками: 35 вариантов."_qs);
+    QCOMPARE(w.Journeys->count(), 30);
+    // Equal in change stops: the codes decide, as the result list orders them ("M10" before "M2").
+    QCOMPARE(w.Journeys->item(0)->text(), u"A до «Въезд 0», там M0 до «Выезд 0», там B"_qs);
+    QCOMPARE(w.Journeys->item(2)->text(), u"A до «Въезд 10», там M10 до «Выезд 10», там B"_qs);
+    QVERIFY(w.More->isVisible());
+    QCOMPARE(w.More->text(), u"И ещё 5 вариантов с двумя пересадками."_qs);
+    QCOMPARE(w.Codes[2]->text(), u"B"_qs);
+    QVERIFY(w.Codes[2]->isVisible());
+    QCOMPARE(w.Changes[1]->text(), u"пересадка: «Выезд 0»"_qs);
+}
+
+void TestPeresadkiForm::saysSoWhenNothingJoins()
+{
+    // The shipped table's own: Выборгская and Дон-2 are not joined with two changes.
+    TPeresadkiForm *w = openJourneys(u"Выборгская"_qs, u"Дон-2"_qs);
+    QVERIFY(w);
+    QCOMPARE(w->Summary->text(), u"Между этими остановками нет пути даже с двумя пересадками."_qs);
+    QCOMPARE(w->Journeys->count(), 0);
+    QVERIFY(!w->Journeys->isVisible());
+    QVERIFY(!w->Codes[0]->isVisible());
+    QVERIFY(!w->Note->isVisible());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(QApplication::focusWidget(), w->CloseButton);
+    QTest::mouseClick(w->CloseButton, Qt::LeftButton);
+    QTRY_VERIFY(!shown());
+}
+
+void TestPeresadkiForm::looksLikeTheMainWindow()
+{
+    TPeresadkiForm *w = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
+    QVERIFY(w);
+    const QPalette light = windowPalette();
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text}) {
+        QCOMPARE(w->palette().color(role), light.color(role));
+        QCOMPARE(w->Journeys->palette().color(role), light.color(role));
+    }
+    QCOMPARE(w->font().families(), form->font().families());
+    QCOMPARE(w->font().pixelSize(), form->font().pixelSize());
+    // Each text fits whole.
+    for (const SizedLabel *label : w->findChildren<SizedLabel *>()) {
+        if (label->isVisible())
+            QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->objectName()));
+    }
+    // It stands over the main window, clear of the stop boxes and "Найти", so a new Find is in reach.
+    QVERIFY(w->frameGeometry().intersects(form->frameGeometry()));
+    for (const QWidget *control : {static_cast<QWidget *>(form->ComboBox1), static_cast<QWidget *>(form->ComboBox2),
+                                   static_cast<QWidget *>(form->Button1), static_cast<QWidget *>(form->CheckBox1)})
+        QVERIFY2(!w->frameGeometry().intersects(QRect(control->mapToGlobal(QPoint()), control->size())),
+                 qPrintable(control->objectName()));
+}
+
+void TestPeresadkiForm::oneWindowAtATime()
+{
+    TPeresadkiForm *first = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
+    QVERIFY(first);
+    QPointer<TPeresadkiForm> old(first);
+    QTest::mouseClick(form->Label12, Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(!old);
+    QCOMPARE(form->findChildren<TPeresadkiForm *>().size(), 1);
+}
+
+void TestPeresadkiForm::closedByFindEscapeAndExit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a new Find") << u"find"_qs;
+    QTest::newRow("Escape") << u"escape"_qs;
+    QTest::newRow("Выход") << u"exit"_qs;
+}
+
+void TestPeresadkiForm::closedByFindEscapeAndExit()
+{
+    QFETCH(QString, how);
+    QPointer<TPeresadkiForm> w(openJourneys(u"Бахметьева"_qs, u"Репное"_qs));
+    QVERIFY(w);
+    if (how == u"find") {
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(form->Label8->text(), u"нет прямых"_qs);
+        QVERIFY(form->Label12->isVisible());  // the same Find offers the link again
+    } else if (how == u"escape") {
+        QTest::keyClick(w.data(), Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QVERIFY(!form->isVisible());
+    }
+    QVERIFY(!w || !w->isVisible());
+    QTRY_VERIFY(!w);
+}
+
+void TestPeresadkiForm::hiddenWithTheMainWindow()
+{
+    CoolTrayIcon::setAvailabilityProbe([] { return true; });
+    QPointer<TPeresadkiForm> w(openJourneys(u"Бахметьева"_qs, u"Репное"_qs));
+    QVERIFY(w);
+    form->N7->trigger();  // "Свернуть": into the tray
+    QVERIFY(!form->isVisible());
+    QVERIFY(w && !w->isVisible());
+    form->N2->trigger();  // "Показать"
+    QVERIFY(form->isVisible());
+    QVERIFY(w && w->isVisible());
+    QCOMPARE(rows(w->Journeys), QStringList{u"12а до «Вокзал Воронеж I», там 16в"_qs});
+    form->N6->trigger();  // "Выход" in the tray menu
+    QTRY_VERIFY(!w);
+}
+
+QTEST_MAIN(TestPeresadkiForm)
+#include "tst_peresadkiform.moc"
