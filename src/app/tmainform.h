@@ -15,6 +15,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStringListModel;
+class Announcement;
 class LinkLabel;
 class CoolTrayIcon;
 class ResultList;
@@ -129,4 +130,5 @@ private:
     jokes::Draw m_draw;
     QStringListModel *m_stopNames = nullptr;  // the stops both boxes list: one list, not an item per name in each box
     bool m_closed = false;
+    Announcement *m_announcement = nullptr;  // says what Find found to assistive technology
 };
