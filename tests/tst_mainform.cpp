@@ -35,6 +35,22 @@ void typeText(StopBox *box, const QString &text)
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// Counts the times a widget comes into view.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return false;
+    }
+};
+
 QString accessibleDescription(QWidget *widget)
 {
     return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
@@ -938,15 +954,20 @@ void TestMainForm::findIsHeardWhereTheFocusIs_data()
     QTest::newRow("two stops, no common route") << u"Бахметьева"_qs << u"Репное"_qs << u"нет прямых"_qs;
 }
 
-// Find pressed from the keyboard: the answer reaches a screen reader as the pressed button's
-// description, the focus stays on the button, and the button's own description comes back when
-// the focus moves on.
+// Find pressed from the keyboard: the answer reaches a screen reader as a notification that comes
+// into view with each answer, and the focus stays on the button.
 void TestMainForm::findIsHeardWhereTheFocusIs()
 {
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(QString, heard);
-    const QString own = accessibleDescription(form->Button1);
+    auto *notification = form->findChild<QWidget *>(u"Announcement"_qs);
+    QVERIFY(notification);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(notification);
+    QCOMPARE(iface->role(), QAccessible::Notification);
+    QVERIFY(!notification->isVisible());  // the start-up Find, with no one listening, said nothing
+    QCOMPARE(notification->focusPolicy(), Qt::NoFocus);
+
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     form->CheckBox1->setChecked(second.isEmpty());
@@ -954,16 +975,18 @@ void TestMainForm::findIsHeardWhereTheFocusIs()
     if (!second.isEmpty())
         form->ComboBox2->setSelectedIndex(stop(second));
     form->Button1->setFocus(Qt::TabFocusReason);
+    ShowCounter shown(notification);
 
     QTest::keyClick(form->Button1, Qt::Key_Space);
     QCOMPARE(QApplication::focusWidget(), form->Button1);
-    QCOMPARE(accessibleDescription(form->Button1), heard);
+    QCOMPARE(iface->text(QAccessible::Name), heard);
+    QVERIFY(notification->isVisible());
+    QCOMPARE(shown.count, 1);
+    // Pressed again, the same answer comes into view again, to be heard again.
     QTest::keyClick(form->Button1, Qt::Key_Return);
-    QCOMPARE(accessibleDescription(form->Button1), heard);
-
-    QTest::keyClick(form->Button1, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->CheckBox1);
-    QTRY_COMPARE(accessibleDescription(form->Button1), own);
+    QCOMPARE(shown.count, 2);
+    QCOMPARE(iface->text(QAccessible::Name), heard);
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
 }
 
 // A row is heard with its terminals; a code the route table does not know has none to say.

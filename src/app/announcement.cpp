@@ -1,47 +1,35 @@
 #include "announcement.h"
 
-#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
-#include <QTimer>
-#include <QWidget>
 
-Announcement::Announcement(QObject *parent) : QObject(parent)
+namespace {
+
+QAccessibleInterface *notificationFactory(const QString &className, QObject *object)
 {
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *) {
-        if (!old || old != m_speaker)
-            return;
-        // Later, not now: Qt reports the new focus after this signal, and a reader that still
-        // had the old control as its focus would read out the description coming back.
-        QTimer::singleShot(0, this, [this, speaker = m_speaker] {
-            if (speaker && speaker == m_speaker)
-                restore();
-        });
-    });
+    if (className == u"Announcement" && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
+    return nullptr;
+}
+
+}  // namespace
+
+Announcement::Announcement(QWidget *parent) : QWidget(parent)
+{
+    static const bool installed = (QAccessible::installFactory(notificationFactory), true);
+    Q_UNUSED(installed);
+    setObjectName(QStringLiteral("Announcement"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setGeometry(0, 0, 1, 1);
+    hide();
 }
 
 void Announcement::say(const QString &text)
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus)
+    if (!QApplication::focusWidget() || !window()->isActiveWindow())
         return;
-    if (focus != m_speaker) {
-        restore();
-        m_speaker = focus;
-        m_ownDescription = focus->accessibleDescription();
-    }
-    if (focus->accessibleDescription() == text) {
-        // The same answer again (Find pressed twice): Qt reports no change of an equal text.
-        QAccessibleEvent event(focus, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&event);
-    } else {
-        focus->setAccessibleDescription(text);
-    }
-}
-
-void Announcement::restore()
-{
-    if (m_speaker)
-        m_speaker->setAccessibleDescription(m_ownDescription);
-    m_speaker.clear();
-    m_ownDescription.clear();
+    hide();
+    setAccessibleName(text);
+    show();
 }
