@@ -3,6 +3,7 @@
 #include "routeinfo.h"
 #include "search.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 
 namespace {
@@ -40,8 +41,17 @@ ResultList::ResultList(QWidget *parent) : QListWidget(parent)
 void ResultList::followSelection()
 {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
-    if (selected.size() == 1 && selected.first() != currentIndex())
+    if (selected.size() != 1)
+        return;
+    if (selected.first() != currentIndex()) {
         selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
+    } else if (hasFocus()) {
+        // Chosen where it stood (Space, or an arrow on the row the focus lit): Qt reports no
+        // move then, and a screen reader would not read the route just chosen.
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild(selected.first().row());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ResultList::keyPressEvent(QKeyEvent *event)
