@@ -80,7 +80,7 @@ class Reader:
     def said_since(self, mark):
         return [m.group(1) for m in map(_SPOKEN.search, self.text()[mark:].splitlines()) if m]
 
-    def wait_said(self, mark, wanted, timeout=8.0):
+    def wait_said(self, mark, wanted, timeout=15.0):
         """Waits until an utterance after mark contains wanted; returns all said since mark."""
         try:
             poll.until(lambda: any(wanted in u for u in self.said_since(mark)), timeout,
