@@ -29,7 +29,8 @@ def press_and_hear(ctx, *keys, until=None):
 def hear_typing(ctx, p, which, letters, stop):
     """Types into the focused stop box: after each letter the stop it completes to is heard whole,
     and nothing of another stop. (Orca also reads the highlight of the completed part as it grows
-    or shrinks, "… selected" or "… unselected": its own reading of a selection, as with a stock box.)"""
+    or shrinks, "… selected" or "… unselected", and a letter typed over a highlight it had read as
+    "Selection deleted.": its own reading of a selection, as in any edit.)"""
     names = stop_names(ctx)
     r = reader(ctx)
     for n in range(1, len(letters) + 1):
@@ -41,7 +42,7 @@ def hear_typing(ctx, p, which, letters, stop):
         said = r.settle(mark)
         ctx.step("%s: Orca said %r" % (typed[-1], said))
         check(completed in said, "after %r the whole stop %r is not heard: %r" % (typed, completed, said))
-        other = [u for u in said if u.strip() != typed[-1] and u not in ("selected", "unselected")
+        other = [u for u in said if u.strip() != typed[-1] and u not in ("selected", "unselected", "Selection deleted.")
                  and not completed.endswith(u)]
         equal(other, [], "heard after %r besides the letter, the stop and its highlight" % typed)
     wait_box_text(p, which, stop, "the typed letters to complete")
@@ -79,7 +80,8 @@ def tab_to_list(ctx, p, tabs, count):
     """Tabs into the result list: heard by its name and its number of routes (Orca, as with a
     stock Qt list, does not read the row the list lights on taking the focus)."""
     said = press_and_hear(ctx, *["Tab"] * tabs, until="Найденные маршруты")
-    check(heard(said, "List with %s" % count), "the number of routes not heard: %r" % said)
+    if count is not None:  # of an empty list Orca says only "list"
+        check(heard(said, "List with %s" % count), "the number of routes not heard: %r" % said)
     return said
     poll.until(lambda: any(name == "Найденные маршруты" or role == Role.LIST_ITEM for role, name in focused_name(p)),
                5.0, "the result list to take the focus (focused: %r)" % (focused_name(p),))
@@ -157,14 +159,14 @@ def orca_hears_no_direct_routes(ctx):
     press_and_hear(ctx, "space")
     poll.until(lambda: p.box_enabled(2), 5.0, "the second box to be enabled")
     press_and_hear(ctx, "shift+Tab", "shift+Tab")
-    hear_typing(ctx, p, 2, "реп", "Репное")  # lower case: with Shift Orca also reads the modifier and the replaced selection
+    hear_typing(ctx, p, 2, "реп", "Репное")  # lower case: with Shift, Orca also names the modifier
     press_and_hear(ctx, "shift+Tab")
     hear_typing(ctx, p, 1, "бах", "Бахметьева")
     press_and_hear(ctx, "Tab", "Tab")
     wait_focus(p, Role.PUSH_BUTTON, "Найти")
     press_and_hear(ctx, "Return", until="нет прямых")
     p.wait_results([], "нет прямых")
-    said = tab_to_list(ctx, p, 5, "0 items")
+    said = tab_to_list(ctx, p, 5, None)
     wait_focus(p, Role.LIST, "Найденные маршруты")
     check(heard(said, "маршрутов не найдено"), "the empty list does not say it is empty: %r" % said)
     check(not heard(said, "Выберите маршрут"), "the empty list asks to choose a route: %r" % said)
