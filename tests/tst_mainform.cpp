@@ -2,6 +2,7 @@
 #include "linklabel.h"
 #include "messagebox.h"
 #include "resultlist.h"
+#include "routeinfo.h"
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "tmainform.h"
@@ -32,6 +33,27 @@ void typeText(StopBox *box, const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Counts the times a widget comes into view.
+class ShowCounter : public QObject
+{
+public:
+    explicit ShowCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return false;
+    }
+};
+
+QString accessibleDescription(QWidget *widget)
+{
+    return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Description);
 }
 
 void clickRow(ResultList *list, int row)
@@ -79,7 +101,20 @@ private slots:
     void labelsReadTheirTextEvenEmpty();
     void linksAreLinks_data();
     void linksAreLinks();
+    void tabOrder_data();
     void tabOrder();
+    void linksOpenByKeyboardOnce_data();
+    void linksOpenByKeyboardOnce();
+    void focusedLinkShowsAFrame();
+
+    void findIsHeardWhereTheFocusIs_data();
+    void findIsHeardWhereTheFocusIs();
+    void rowsTellTheirTerminals();
+    void keyboardShowsEveryRoute_data();
+    void keyboardShowsEveryRoute();
+    void descriptionsSayTheState();
+    void eachTypedKeyIsOneTextChange_data();
+    void eachTypedKeyIsOneTextChange();
 
     void startSelectsTheFirstBoxsText();
     void keyFocusSelectsTheWholeText_data();
@@ -659,13 +694,26 @@ void TestMainForm::linksAreLinks()
     QCOMPARE(form->ListBox1->codes(), before);
 }
 
+void TestMainForm::tabOrder_data()
+{
+    QTest::addColumn<bool>("routeShown");
+    QTest::newRow("no route shown: the empty route link is passed over") << false;
+    QTest::newRow("a route shown: its link after the list") << true;
+}
+
 void TestMainForm::tabOrder()
 {
+    QFETCH(bool, routeShown);
+    if (routeShown)
+        clickRow(form->ListBox1, 2);
     form->CheckBox1->setChecked(false);  // the second box takes focus only when enabled
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    const QList<QWidget *> expected{form->ComboBox1, form->ComboBox2, form->Button1, form->CheckBox1, form->Button2,
-                                    form->Button3,   form->Memo3,     form->ListBox1, form->ComboBox1};
+    QList<QWidget *> expected{form->ComboBox1, form->ComboBox2, form->Button1, form->CheckBox1, form->Button2,
+                              form->Button3,   form->Memo3,     form->ListBox1};
+    if (routeShown)
+        expected.append(form->number);
+    expected.append({form->Label9, form->Label7, form->ComboBox1});
     form->ComboBox1->setFocus();
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
@@ -715,7 +763,7 @@ void TestMainForm::keyFocusSelectsTheWholeText_data()
 
     QTest::newRow("Tab into the second box") << u"ComboBox1"_qs << false << u"ComboBox2"_qs;
     QTest::newRow("Shift+Tab into the second box") << u"Button1"_qs << true << u"ComboBox2"_qs;
-    QTest::newRow("Tab round into the first box") << u"ListBox1"_qs << false << u"ComboBox1"_qs;
+    QTest::newRow("Tab round into the first box") << u"Label7"_qs << false << u"ComboBox1"_qs;
 }
 
 void TestMainForm::keyFocusSelectsTheWholeText()
@@ -823,6 +871,249 @@ void TestMainForm::returnPressesTheFocusedButton()
     } else {
         QCOMPARE(finished.count(), 1);
     }
+}
+
+void TestMainForm::linksOpenByKeyboardOnce_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("address");
+
+    const QString route = u"https://zelta.example.org/list/52av"_qs;
+    const QString program = u"https://zelta.example.org/soft/"_qs;
+    const QString forum = u"https://forum.example.net/index.php?showtopic=4355"_qs;
+    QTest::newRow("route link, Return") << u"number"_qs << int(Qt::Key_Return) << int(Qt::NoModifier) << route;
+    QTest::newRow("route link, Space") << u"number"_qs << int(Qt::Key_Space) << int(Qt::NoModifier) << route;
+    QTest::newRow("program page, keypad Enter")
+        << u"Label9"_qs << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << program;
+    QTest::newRow("program page, Space") << u"Label9"_qs << int(Qt::Key_Space) << int(Qt::NoModifier) << program;
+    QTest::newRow("forum, Return") << u"Label7"_qs << int(Qt::Key_Return) << int(Qt::NoModifier) << forum;
+}
+
+// Reached by Tab, a link opens on Enter or Space, one page for one press, even a held one.
+void TestMainForm::linksOpenByKeyboardOnce()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, address);
+    form->ComboBox1->setSelectedIndex(stop(u"Цирк"_qs));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(u"52ав"_qs)));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *link = form->findChild<LinkLabel *>(control);
+    form->ListBox1->setFocus(Qt::TabFocusReason);
+    while (QApplication::focusWidget() != link && QApplication::focusWidget() != form->ComboBox1->lineEdit()
+           && QApplication::focusWidget() != form->ComboBox1)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), link);
+
+    const auto k = Qt::Key(key);
+    const auto m = Qt::KeyboardModifiers(modifiers);
+    QTest::sendKeyEvent(QTest::Press, link, k, QString(), m);
+    QTest::sendKeyEvent(QTest::Release, link, k, QString(), m);
+    QCOMPARE(opened, QStringList{address});
+    // A held key repeats its press: still the one page.
+    opened.clear();
+    QKeyEvent press(QEvent::KeyPress, k, m, QString(), false);
+    QKeyEvent repeat(QEvent::KeyPress, k, m, QString(), true);
+    QApplication::sendEvent(link, &press);
+    QApplication::sendEvent(link, &repeat);
+    QApplication::sendEvent(link, &repeat);
+    QCOMPARE(opened, QStringList{address});
+    QCOMPARE(QApplication::focusWidget(), link);
+}
+
+// The keyboard's place is seen on a link as on a button.
+void TestMainForm::focusedLinkShowsAFrame()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const QImage unfocused = form->Label9->grab().toImage();
+    // Styles frame what the keyboard reached: a Tab, not a focus set by the program.
+    form->ListBox1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->ListBox1, Qt::Key_Tab);
+    QVERIFY(form->Label9->hasFocus());
+    const QImage focused = form->Label9->grab().toImage();
+    QVERIFY(focused != unfocused);
+    QTest::keyClick(form->Label9, Qt::Key_Tab);
+    QVERIFY(form->Label7->hasFocus());
+    QCOMPARE(form->Label9->grab().toImage(), unfocused);
+}
+
+void TestMainForm::findIsHeardWhereTheFocusIs_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");  // empty: single-stop mode
+    QTest::addColumn<QString>("heard");
+
+    QTest::newRow("one stop, one route") << u"Бахметьева"_qs << QString() << u"Маршрутов найдено: 1"_qs;
+    QTest::newRow("two stops, a route twice") << u"Бахметьева"_qs << u"Мира"_qs << u"Маршрутов найдено: 2"_qs;
+    QTest::newRow("two stops, no common route") << u"Бахметьева"_qs << u"Репное"_qs << u"нет прямых"_qs;
+}
+
+// Find pressed from the keyboard: the answer reaches a screen reader as a notification that comes
+// into view with each answer, and the focus stays on the button.
+void TestMainForm::findIsHeardWhereTheFocusIs()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, heard);
+    auto *notification = form->findChild<QWidget *>(u"Announcement"_qs);
+    QVERIFY(notification);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(notification);
+    QCOMPARE(iface->role(), QAccessible::Notification);
+    QVERIFY(!notification->isVisible());  // the start-up Find, with no one listening, said nothing
+    QCOMPARE(notification->focusPolicy(), Qt::NoFocus);
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->CheckBox1->setChecked(second.isEmpty());
+    form->ComboBox1->setSelectedIndex(stop(first));
+    if (!second.isEmpty())
+        form->ComboBox2->setSelectedIndex(stop(second));
+    form->Button1->setFocus(Qt::TabFocusReason);
+    ShowCounter shown(notification);
+
+    QTest::keyClick(form->Button1, Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
+    QCOMPARE(iface->text(QAccessible::Name), heard);
+    QVERIFY(notification->isVisible());
+    QCOMPARE(shown.count, 1);
+    // Pressed again, the same answer comes into view again, to be heard again.
+    QTest::keyClick(form->Button1, Qt::Key_Return);
+    QCOMPARE(shown.count, 2);
+    QCOMPARE(iface->text(QAccessible::Name), heard);
+    QCOMPARE(QApplication::focusWidget(), form->Button1);
+}
+
+// A row is heard with its terminals; a code the route table does not know has none to say.
+void TestMainForm::rowsTellTheirTerminals()
+{
+    // What the row's accessible cell reads (the cells are asked once: with assistive technology
+    // off, as in this test, Qt does not renew them when the list is filled again).
+    const auto description = [&](int row) {
+        return form->ListBox1->model()->data(form->ListBox1->model()->index(row, 0), Qt::AccessibleDescriptionRole).toString();
+    };
+    const auto rowOf = [&](const QString &code) { return int(form->ListBox1->codes().indexOf(code)); };
+
+    form->ComboBox1->setSelectedIndex(stop(u"Цирк"_qs));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(rowOf(u"1нв"_qs) >= 0);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(form->ListBox1);
+    QVERIFY(list && list->tableInterface());
+    QCOMPARE(list->tableInterface()->cellAt(rowOf(u"1нв"_qs), 0)->text(QAccessible::Description),
+             u"Северный мост — ВОГРЭС — Северный мост"_qs);
+
+    form->ComboBox1->setSelectedIndex(stop(u"Волгоградская"_qs));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(rowOf(u"65 "_qs) >= 0);
+    QCOMPARE(description(rowOf(u"65 "_qs)), QString());
+    // What is heard of each row is what a click on it shows.
+    for (int row = 0; row < form->ListBox1->count(); ++row) {
+        form->ListBox1->setCurrentRow(row);  // chosen, as a click on a row in view does
+        QCOMPARE(form->number->text(), form->ListBox1->item(row)->text());
+        QCOMPARE(description(row), form->descr->text());
+    }
+}
+
+void TestMainForm::keyboardShowsEveryRoute_data()
+{
+    QTest::addColumn<QString>("stopName");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("afterDown");  // the route a further Down shows
+
+    QTest::newRow("the only route, Space") << u"Бахметьева"_qs << int(Qt::Key_Space) << u"12а"_qs << u"12а"_qs;
+    QTest::newRow("the only route, Down") << u"Бахметьева"_qs << int(Qt::Key_Down) << u"12а"_qs << u"12а"_qs;
+    QTest::newRow("first Down lands on the first route") << QString() << int(Qt::Key_Down) << u"16в"_qs << u"36"_qs;
+    QTest::newRow("Up at the top shows the first route") << QString() << int(Qt::Key_Up) << u"16в"_qs << u"36"_qs;
+    QTest::newRow("Space on the first route") << QString() << int(Qt::Key_Space) << u"16в"_qs << u"36"_qs;
+}
+
+// Entering the list by Tab lights its first row without choosing it; the first key on it shows
+// that route as a click does. After Find no row is chosen.
+void TestMainForm::keyboardShowsEveryRoute()
+{
+    QFETCH(QString, stopName);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    QFETCH(QString, afterDown);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    if (!stopName.isEmpty())
+        form->ComboBox1->setSelectedIndex(stop(stopName));
+    form->Button1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Button1, Qt::Key_Space);
+    QVERIFY(form->ListBox1->selectedItems().isEmpty());
+    QCOMPARE(form->ListBox1->currentRow(), -1);
+
+    form->Memo3->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Memo3, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->ListBox1);
+    QCOMPARE(form->number->text(), QString());
+
+    QTest::keyClick(form->ListBox1, Qt::Key(key));
+    QCOMPARE(form->number->text(), shown);
+    QCOMPARE(form->descr->text(), routeinfo::lookup(shown).value_or(QString()));
+    QCOMPARE(form->ListBox1->selectedItems().size(), 1);
+    QTest::keyClick(form->ListBox1, Qt::Key_Down);
+    QCOMPARE(form->number->text(), afterDown);
+}
+
+void TestMainForm::descriptionsSayTheState()
+{
+    const QString chooseRoute = accessibleDescription(form->ListBox1);
+    QVERIFY(chooseRoute.startsWith(u"Выберите маршрут"_qs));
+    QCOMPARE(accessibleDescription(form->number), u"Маршрут не выбран"_qs);
+
+    clickRow(form->ListBox1, 0);
+    QCOMPARE(accessibleDescription(form->number), u"Выбранный маршрут; открыть его страницу на сайте"_qs);
+
+    chooseTwoStops(u"Бахметьева"_qs, u"Репное"_qs);
+    QCOMPARE(form->Label8->text(), u"нет прямых"_qs);
+    QCOMPARE(accessibleDescription(form->ListBox1), u"Список пуст: маршрутов не найдено"_qs);
+    QCOMPARE(accessibleDescription(form->number), u"Маршрут не выбран"_qs);
+
+    chooseTwoStops(u"Бахметьева"_qs, u"Мира"_qs);
+    QCOMPARE(accessibleDescription(form->ListBox1), chooseRoute);
+}
+
+void TestMainForm::eachTypedKeyIsOneTextChange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("changes");  // of the text, for each key
+    QTest::addColumn<QString>("completed");
+
+    QTest::newRow("each letter completes anew") << u"Реп"_qs << QList<int>{1, 1, 1} << u"Репное"_qs;
+    QTest::newRow("a letter that keeps the completion") << u"бах"_qs << QList<int>{1, 0, 1} << u"Бахметьева"_qs;
+    QTest::newRow("no stop begins so") << u"Щщ"_qs << QList<int>{1, 1} << u"Щщ"_qs;
+}
+
+// The text goes from what it was straight to the completed stop, never through the typed
+// letters alone: a screen reader reads each change, and read so they are fragments.
+void TestMainForm::eachTypedKeyIsOneTextChange()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, changes);
+    QFETCH(QString, completed);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->ComboBox1->setFocus(Qt::TabFocusReason);
+    QLineEdit *edit = form->ComboBox1->lineEdit();
+    QSignalSpy changed(edit, &QLineEdit::textChanged);
+    QList<int> seen;
+    for (const QChar c : typed) {
+        changed.clear();
+        typeText(form->ComboBox1, QString(c));
+        seen.append(int(changed.count()));
+    }
+    QCOMPARE(seen, changes);
+    QCOMPARE(edit->text(), completed);
+    QCOMPARE(form->ComboBox1->selectedIndex(), stop(completed));
+    QCOMPARE(form->ComboBox2->selectedIndex(), stop(completed));
 }
 
 QTEST_MAIN(TestMainForm)

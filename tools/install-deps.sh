@@ -19,22 +19,30 @@ PACKAGES="$PACKAGES qt6-gtk-platformtheme gnome-themes-extra"
 PACKAGES="$PACKAGES qt6-wayland weston gir1.2-glib-2.0 python3-pil"
 # Packages only some targets need (the benchmarks, say), named by the caller.
 PACKAGES="$PACKAGES $*"
+# End-to-end suite with a screen reader: Orca speaking through speech-dispatcher's dummy output.
+# Installed without what they recommend, which is a whole spoken desktop (voices, sound server).
+BARE_PACKAGES="orca speech-dispatcher"
 
-missing=""
-for p in $PACKAGES; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
-[ -z "$missing" ] && exit 0
+missing_of() {
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || printf ' %s' "$p"
+    done
+}
 
-echo "Installing:$missing"
+missing=$(missing_of $PACKAGES)
+missing_bare=$(missing_of $BARE_PACKAGES)
+[ -z "$missing$missing_bare" ] && exit 0
+
+echo "Installing:$missing$missing_bare"
 if [ "$(id -u)" = 0 ]; then
     SUDO=""
 elif command -v sudo >/dev/null 2>&1; then
     SUDO="sudo"
 else
-    echo "Missing packages:$missing. Run as root or install sudo, then try again." >&2
+    echo "Missing packages:$missing$missing_bare. Run as root or install sudo, then try again." >&2
     exit 1
 fi
 # CI has just updated the package lists; elsewhere they may be missing or old.
 [ -n "$CI" ] || $SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing
+[ -z "$missing" ] || DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y $missing
+[ -z "$missing_bare" ] || DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing_bare

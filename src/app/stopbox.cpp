@@ -22,6 +22,18 @@ bool isDeletion(const QString &before, const QString &after)
     return before.endsWith(QStringView(after).mid(common));
 }
 
+// A key that types text into the edit, as opposed to one that edits, moves or commands.
+bool typesText(const QKeyEvent *key)
+{
+    if (key->text().isEmpty() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    for (const QChar c : key->text()) {
+        if (!c.isPrint())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
@@ -63,6 +75,10 @@ bool StopBox::eventFilter(QObject *watched, QEvent *event)
         m_deleting = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete
                      || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::DeleteStartOfWord)
                      || key->matches(QKeySequence::DeleteEndOfWord);
+        if (typesText(key)) {
+            type(key->text());
+            return true;
+        }
     }
     const bool press = event->type() == QEvent::MouseButtonPress;
     if ((watched == lineEdit() || watched == this) && m_clickFocused
@@ -90,7 +106,18 @@ void StopBox::focusInEvent(QFocusEvent *event)
     QComboBox::focusInEvent(event);
     if (event->reason() == Qt::MouseFocusReason)
         m_clickFocused = true;
-    else if (event->reason() != Qt::PopupFocusReason)  // back from its own list or menu: the box never left
+    else if (event->reason() != Qt::PopupFocusReason && lineEdit()->selectedText() != lineEdit()->text())
+        lineEdit()->selectAll();  // (back from its own list or menu the box never left)
+}
+
+// The box the window starts in has its text selected before it takes the focus: selected on
+// taking it, the change would reach a screen reader ahead of the focus, which then says the
+// stop and "selected" before the box's name, and the stop again after it.
+void StopBox::showEvent(QShowEvent *event)
+{
+    QComboBox::showEvent(event);
+    const QWidget *startFocus = window()->focusWidget();
+    if ((startFocus == this || startFocus == lineEdit()) && !hasFocus())
         lineEdit()->selectAll();
 }
 
@@ -109,6 +136,36 @@ void StopBox::userPicked(int index)
     m_shown = lineEdit()->text();
     if (moved)
         emit selectedIndexChanged();
+    emit changed();
+}
+
+// The edit would put the letter in and the completion would then replace its text again, each a
+// change that assistive technology reads out as a fragment; so the box makes the typed and
+// completed text in one change, as a stock box's completion does.
+void StopBox::type(const QString &letters)
+{
+    QLineEdit *edit = lineEdit();
+    const int from = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+    const int to = edit->hasSelectedText() ? edit->selectionEnd() : from;
+    QString typed = edit->text();
+    typed.replace(from, to - from, letters);
+    const int index = firstMatch(typed);
+    m_selected = index;
+    {
+        const QScopedValueRollback guard(m_settingText, true);
+        const QSignalBlocker blocker(this);
+        if (index >= 0 && index != currentIndex()) {
+            setCurrentIndex(index);  // shows the stop's name: the one change
+        } else {
+            edit->setText(index >= 0 ? itemText(index) : typed);
+        }
+        m_listIndex = currentIndex();
+        if (index >= 0)
+            edit->setSelection(int(edit->text().size()), int(typed.size() - edit->text().size()));
+        else
+            edit->setCursorPosition(from + int(letters.size()));
+    }
+    m_shown = edit->text();
     emit changed();
 }
 

@@ -35,9 +35,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void userPicked(int index);
+    void type(const QString &letters);
     void userEdited(const QString &text);
     void textArrived();
     void select(int index, const QString &typed);

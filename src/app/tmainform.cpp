@@ -1,5 +1,6 @@
 #include "tmainform.h"
 
+#include "announcement.h"
 #include "application.h"
 #include "config.h"
 #include "cooltrayicon.h"
@@ -35,6 +36,9 @@ const QString kSiteBase = QStringLiteral(ZELTA_SITE_BASE);
 const QString kForumBase = QStringLiteral(ZELTA_FORUM_BASE);
 
 const QString kSection = QStringLiteral("program");
+
+const QString kChooseRoute = QStringLiteral("Выберите маршрут, чтобы увидеть его конечные остановки");
+const QString kNoRoutes = QStringLiteral("Список пуст: маршрутов не найдено");
 
 // An address as users write it: without its scheme.
 QString asWritten(const QString &address)
@@ -92,8 +96,10 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
 
     createControls();
     createTrayIcon();
+    m_announcement = new Announcement(this);
     connectHandlers();
     setTabOrder();
+    ComboBox1->setFocus();  // where the keyboard starts once the window is active
     // On Wayland the compositor places windows; a client cannot.
     const QScreen *s = screen();
     if (s && !Application::onWayland())
@@ -162,7 +168,7 @@ void TMainForm::createSearchControls()
     Button1->setAccessibleDescription(QStringLiteral("Показать маршруты выбранных остановок"));
     ListBox1 = place(new ResultList(this), "ListBox1", 16, 232, 121, 259);
     ListBox1->setAccessibleName(QStringLiteral("Найденные маршруты"));
-    ListBox1->setAccessibleDescription(QStringLiteral("Выберите маршрут, чтобы увидеть его конечные остановки"));
+    ListBox1->setAccessibleDescription(kChooseRoute);
 }
 
 void TMainForm::createResultFrames()
@@ -171,7 +177,8 @@ void TMainForm::createResultFrames()
     number = place(new LinkLabel({}, GroupBox1), "number", 16, 20);
     number->setToolTip(QStringLiteral("Открыть страницу на сайте"));
     // Labels are read by their text; the description says what the text is.
-    number->setAccessibleDescription(QStringLiteral("Выбранный маршрут; открыть его страницу на сайте"));
+    number->setDescriptions(QStringLiteral("Выбранный маршрут; открыть его страницу на сайте"),
+                            QStringLiteral("Маршрут не выбран"));
     descr = place(new SizedLabel({}, GroupBox1), "descr", 16, 44);
     descr->setAccessibleDescription(QStringLiteral("Конечные остановки маршрута"));
 
@@ -266,9 +273,10 @@ void TMainForm::connectHandlers()
     connectHandler(ComboBox1, &StopBox::changed, this, &TMainForm::ComboBox1Change);
     connectHandler(ComboBox2, &StopBox::changed, this, &TMainForm::ComboBox2Change);
     connectHandler(Button1, &QPushButton::clicked, this, &TMainForm::Button1Click);
-    // A click, and a keyboard move of the selection, both show the route.
+    // A click shows the route, and so does every change of the selection: an arrow, Space,
+    // assistive technology choosing a row.
     connectHandler(ListBox1, &QListWidget::itemClicked, this, &TMainForm::ListBox1Click);
-    connectHandler(ListBox1, &QListWidget::currentRowChanged, this, &TMainForm::ListBox1Click);
+    connectHandler(ListBox1, &QListWidget::itemSelectionChanged, this, &TMainForm::ListBox1Click);
     connectHandler(number, &LinkLabel::clicked, this, &TMainForm::numberClick);
     connectHandler(Label12, &LinkLabel::clicked, this, &TMainForm::Label12Click);
     connectHandler(Label9, &LinkLabel::clicked, this, &TMainForm::Label9Click);
@@ -288,7 +296,10 @@ void TMainForm::connectHandlers()
 
 void TMainForm::setTabOrder()
 {
-    const QList<QWidget *> order{ComboBox1, ComboBox2, Button1, Label12, CheckBox1, Button2, Button3, Memo3, ListBox1};
+    // The links last, so the keyboard reaches them too; the route link only while it shows a code,
+    // the journeys link only while it shows.
+    const QList<QWidget *> order{ComboBox1, ComboBox2, Button1,  Label12, CheckBox1, Button2,
+                                 Button3,   Memo3,     ListBox1, number,  Label9,    Label7};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -444,12 +455,15 @@ void TMainForm::Button1Click()
         ComboBox1->update();
         for (const QString &code : std::as_const(found))
             ListBox1->addCode(code);
-        Label8->setText(ListBox1->count() > 0 ? QString::number(ListBox1->count()) : QStringLiteral("нет прямых"));
+        const bool anyFound = ListBox1->count() > 0;
+        Label8->setText(anyFound ? QString::number(ListBox1->count()) : QStringLiteral("нет прямых"));
+        ListBox1->setAccessibleDescription(anyFound ? kChooseRoute : kNoRoutes);
         m_journeyFrom = ComboBox1->selectedIndex();
         m_journeyTo = ComboBox2->selectedIndex();
         const auto isStop = [this](int i) { return i >= 0 && i < int(m_stopNames->rowCount()); };
-        Label12->setVisible(!CheckBox1->isChecked() && ListBox1->count() == 0 && isStop(m_journeyFrom)
-                            && isStop(m_journeyTo));
+        Label12->setVisible(!CheckBox1->isChecked() && !anyFound && isStop(m_journeyFrom) && isStop(m_journeyTo));
+        // The answer is heard where the rider is, without sending the focus to the list.
+        m_announcement->say(anyFound ? Label6->text() + u' ' + Label8->text() : Label8->text());
     } catch (...) {
         // Find never reports: what was done before the error stays.
     }
@@ -460,10 +474,10 @@ void TMainForm::ListBox1Click()
     descr->setText({});
     number->setText({});
     try {
-        const QListWidgetItem *selected = ListBox1->currentItem();
-        if (!selected || !selected->isSelected())
+        const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
+        if (selected.isEmpty())
             return;
-        number->setText(selected->text());
+        number->setText(selected.first()->text());
         if (const auto description = routeinfo::lookup(number->text()))
             descr->setText(*description);
     } catch (...) {

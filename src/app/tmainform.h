@@ -17,6 +17,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStringListModel;
+class Announcement;
 class LinkLabel;
 class CoolTrayIcon;
 class ResultList;
@@ -144,7 +145,8 @@ private:
     LastChoices m_lastChoices;
     bool m_closed = false;
     bool m_written = false;
-    QPointer<TPeresadkiForm> m_peresadki;  // one such window at a time
-    int m_journeyFrom = -1;                // the stops of the Find that offered the link
+    QPointer<TPeresadkiForm> m_peresadki;    // one such window at a time
+    int m_journeyFrom = -1;                  // the stops of the Find that offered the link
     int m_journeyTo = -1;
+    Announcement *m_announcement = nullptr;  // says what Find found to assistive technology
 };

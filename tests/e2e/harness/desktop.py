@@ -1,5 +1,5 @@
 """A private desktop session: X server, session bus, accessibility bus,
-window manager and tray host, each started here and stopped here."""
+window manager and tray host, and a screen reader where asked, each started here and stopped here."""
 
 import os
 import shutil
@@ -78,12 +78,14 @@ def _marked_pids(mark):
 class Session:
     """Xvfb + D-Bus session bus + AT-SPI bus and registry + openbox + trayer."""
 
-    def __init__(self, log_dir, width=1280, height=1024, xvfb_args=(), env=None):
+    def __init__(self, log_dir, width=1280, height=1024, xvfb_args=(), env=None, screen_reader=False):
         self.log_dir = log_dir
         self.width = width
         self.height = height
         self.xvfb_args = list(xvfb_args)
         self.env = dict(env or {})  # what this kind of desktop sets for all its processes
+        self.screen_reader = screen_reader
+        self.reader = None  # Orca's utterances (harness/screen_reader.py), in a session with a screen reader
         self.mark = uuid.uuid4().hex
         self.root = tempfile.mkdtemp(prefix="zelta-e2e-session-")
         self.runtime_dir = os.path.join(self.root, "run")
@@ -130,6 +132,9 @@ class Session:
             self._start_a11y()
             self._start_wm()
             self.start_tray()
+            if self.screen_reader:
+                from . import screen_reader
+                self.reader = screen_reader.start(self)
         except BaseException:
             self.stop()
             raise

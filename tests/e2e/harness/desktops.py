@@ -17,6 +17,8 @@ KINDS = {
     "dark": {"env": {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}},
     # A 4K-like screen at 200 %: a 192-dpi X server and Qt scaling by 2.
     "scaled": {"xvfb_args": ["-dpi", "192"], "size": (2560, 1600), "env": {"QT_SCALE_FACTOR": "2"}},
+    # A screen reader listening (harness/screen_reader.py): the session's reader is session.reader.
+    "orca": {"screen_reader": True},
 }
 
 
@@ -39,7 +41,8 @@ def session_options(kind):
     """Keyword arguments of desktop.Session for a session of this kind."""
     k = KINDS[kind]
     width, height = k.get("size", (1280, 1024))
-    return {"width": width, "height": height, "xvfb_args": k.get("xvfb_args", ()), "env": k.get("env", {})}
+    return {"width": width, "height": height, "xvfb_args": k.get("xvfb_args", ()), "env": k.get("env", {}),
+            "screen_reader": k.get("screen_reader", False)}
 
 
 def run_elsewhere(kind, names, args):
