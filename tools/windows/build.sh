@@ -1,0 +1,42 @@
+#!/bin/sh
+# Cross-builds the Windows program into the folder named first (build-windows), against the
+# Qt for Windows that build-qt.sh keeps in its cache; the rest of the arguments go to the build.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+out=$1
+shift
+qt=$(sh "$here/build-qt.sh")
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+# The tests run through Wine, in a prefix of the build's own, with Qt's and the compiler's DLLs on
+# Wine's search path.
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+threads=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+cat > "$out/wine-run" <<EOS
+#!/bin/sh
+# Runs a Windows program of this build under Wine (CTest's cross-compiling emulator).
+export WINEPREFIX="\${WINEPREFIX:-$out/wineprefix}"
+export WINEDEBUG="\${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="\${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEPATH="Z:$qt/bin;Z:$runtime;Z:$threads"
+export QT_PLUGIN_PATH="Z:$qt/plugins"
+# Qt's offscreen platform draws with FreeType from this folder.
+export QT_QPA_FONTDIR="\${QT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/liberation2}"
+if [ ! -f "\$WINEPREFIX/system.reg" ]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+fi
+exec wine "\$@"
+EOS
+chmod +x "$out/wine-run"
+
+if [ ! -f "$out/CMakeCache.txt" ]; then
+    cmake -G Ninja -S "$root" -B "$out" \
+        -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_CHAINLOAD_TOOLCHAIN_FILE="$qt/mingw64.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$out/wine-run"
+fi
+cmake --build "$out" "$@"
