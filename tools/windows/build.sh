@@ -17,16 +17,28 @@ threads=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread
 cat > "$out/wine-run" <<EOS
 #!/bin/sh
 # Runs a Windows program of this build under Wine (CTest's cross-compiling emulator).
-export WINEPREFIX="\${WINEPREFIX:-$out/wineprefix}"
+tests_prefix="$out/wineprefix"
+export WINEPREFIX="\${WINEPREFIX:-\$tests_prefix}"
 export WINEDEBUG="\${WINEDEBUG:--all}"
+# No .NET and no HTML engine: Wine would offer to download them.
 export WINEDLLOVERRIDES="\${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPATH="Z:$qt/bin;Z:$runtime;Z:$threads"
 export QT_PLUGIN_PATH="Z:$qt/plugins"
 # Qt's offscreen platform draws with FreeType from this folder.
 export QT_QPA_FONTDIR="\${QT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/liberation2}"
 if [ ! -f "\$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1 || true
-    wineserver -w
+    # Tests started together make the prefix once.
+    exec 9>"\$WINEPREFIX.lock"
+    flock 9
+    if [ ! -f "\$WINEPREFIX/system.reg" ]; then
+        wineboot -i >/dev/null 2>&1 || true
+        if [ "\$WINEPREFIX" = "\$tests_prefix" ]; then
+            # The unit and window tests draw offscreen: Wine's null display driver, no X server.
+            wine reg add 'HKCU\\Software\\Wine\\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        fi
+        wineserver -w
+    fi
+    exec 9>&-
 fi
 exec wine "\$@"
 EOS
