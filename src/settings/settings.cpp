@@ -1,31 +1,16 @@
 #include "settings.h"
 
+#include "settingsfile.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <string_view>
 #include <type_traits>
-
-#ifdef Q_OS_UNIX
-#include <QRandomGenerator>
-
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#else
-#include <QSaveFile>
-#endif
 
 namespace settings {
 
@@ -347,304 +332,8 @@ void setValues(Document &doc, const QString &section, const QList<std::pair<QStr
         apply(doc.bytes, section.toUtf8(), [](const QString &s) { return s.toUtf8(); });
 }
 
-// --- The file on disk --------------------------------------------------------
-
-enum class Found { Regular, Missing, NotRegular, Unreadable };
-
-struct Loaded {
-    Found found = Found::Missing;
-    QByteArray bytes;
-#ifdef Q_OS_UNIX
-    struct stat status {};
-#endif
-};
-
-#ifdef Q_OS_UNIX
-
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
-    void reset(int fd)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
-bool readAll(int fd, qsizetype sizeHint, QByteArray &data)
-{
-    data.resize(std::max<qsizetype>(sizeHint, 0) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == data.size())
-            data.resize(data.size() * 2);
-        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    data.resize(filled);
-    return true;
-}
-
-// Only a regular file is read. Anything else at the path (a named pipe, a
-// device, a directory) is not even opened where that can be seen in advance,
-// and where it is swapped in meanwhile the open does not wait for a writer.
-Loaded load(const QByteArray &path)
-{
-    Loaded result;
-    if (::stat(path.constData(), &result.status) != 0) {
-        result.found = errno == ENOENT ? Found::Missing : Found::Unreadable;
-        return result;
-    }
-    if (!S_ISREG(result.status.st_mode)) {
-        result.found = Found::NotRegular;
-        return result;
-    }
-    const Fd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.valid()) {
-        result.found = errno == ENOENT ? Found::Missing : Found::Unreadable;
-        return result;
-    }
-    if (::fstat(fd.get(), &result.status) != 0) {
-        result.found = Found::Unreadable;
-        return result;
-    }
-    if (!S_ISREG(result.status.st_mode)) {
-        result.found = Found::NotRegular;
-        return result;
-    }
-    result.found = readAll(fd.get(), qsizetype(result.status.st_size), result.bytes) ? Found::Regular
-                                                                                      : Found::Unreadable;
-    return result;
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-// The file a write replaces: the path itself, or where its chain of symbolic
-// links ends, so the links stay links. None for a loop or an unreadable link.
-std::optional<QByteArray> resolveLinks(QByteArray path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        char target[PATH_MAX];
-        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
-        if (n < 0)
-            return errno == EINVAL || errno == ENOENT ? std::optional(path) : std::nullopt;
-        if (size_t(n) == sizeof target)
-            return std::nullopt;
-        const QByteArray next(target, n);
-        path = next.startsWith('/') ? next : folderOf(path) + '/' + next;
-    }
-    return std::nullopt;
-}
-
-constexpr int kTempLetters = 6;
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// "options.ini.AbcDef": the name, a dot and six ASCII letters, the form both
-// this writer and the one before it gave their temporary files.
-bool isTempName(QByteArrayView name, QByteArrayView base)
-{
-    return name.size() == base.size() + 1 + kTempLetters && name.startsWith(base) && name[base.size()] == '.'
-        && std::all_of(name.end() - kTempLetters, name.end(), isAsciiLetter);
-}
-
-QByteArray tempName(const QByteArray &base)
-{
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QByteArray name = base + '.';
-    for (int i = 0; i < kTempLetters; ++i)
-        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-    return name;
-}
-
-// Removes the temporary files of earlier writes that never finished. A write
-// under way holds a lock on its temporary file, so a second copy of the
-// program writing at this moment keeps its own.
-void removeLeftovers(int folder, const QByteArray &base)
-{
-    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return;
-    DIR *dir = ::fdopendir(listing);
-    if (!dir) {
-        ::close(listing);
-        return;
-    }
-    while (const dirent *entry = ::readdir(dir)) {
-        if (!isTempName(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))), base))
-            continue;
-        struct stat named {};
-        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
-            continue;
-        const Fd fd(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat opened {};
-        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || opened.st_ino != named.st_ino
-            || opened.st_dev != named.st_dev || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-            continue;
-        ::unlinkat(folder, entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
-// A new, locked temporary file beside the target; its name in name.
-int createTemp(int folder, const QByteArray &base, bool replacing, QByteArray &name)
-{
-    // Until it takes the old file's mode, a replacement is private to its owner.
-    const mode_t mode = replacing ? 0600 : 0666;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = tempName(base);
-        const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            return -1;
-        int locked;
-        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        struct stat status {};
-        // A cleanup running in a second copy may have taken the name away before the lock.
-        if (locked == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0)
-            return fd;
-        ::close(fd);
-    }
-    return -1;
-}
-
-bool writeAll(int fd, const QByteArrayList &pieces)
-{
-    for (const QByteArray &piece : pieces) {
-        const char *p = piece.constData();
-        qsizetype left = piece.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, p, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            p += n;
-            left -= n;
-        }
-    }
-    return true;
-}
-
-// The replacement keeps the old file's owner and group where this process may
-// give them (root may; others only a group they belong to), and its mode.
-void keepOwnerAndMode(int fd, const struct stat &old)
-{
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
-            // Neither may be given: the replacement is this process's own.
-        }
-    }
-    // After the owner: changing the owner clears the set-id bits.
-    ::fchmod(fd, old.st_mode & 07777);
-}
-
-// Writes the pieces to a temporary file beside target and renames it over
-// target, so the target is always either the old file or the whole new one,
-// on disk too.
-bool replaceFile(const QByteArray &target, const Loaded &old, const QByteArrayList &pieces)
-{
-    const QByteArray base = nameOf(target);
-    Fd folder(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-#ifdef O_PATH
-    // A folder that may be written but not listed: no cleanup, the rest as usual.
-    if (!folder.valid() && errno == EACCES)
-        folder.reset(::open(folderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-#endif
-    if (!folder.valid())
-        return false;
-    removeLeftovers(folder.get(), base);
-
-    QByteArray name;
-    const Fd temp(createTemp(folder.get(), base, old.found == Found::Regular, name));
-    if (!temp.valid())
-        return false;
-    if (old.found == Found::Regular)
-        keepOwnerAndMode(temp.get(), old.status);
-    // The contents reach the disk before the rename makes them the file; the
-    // lock on the temporary file is held until the rename is done.
-    if (!writeAll(temp.get(), pieces) || (::fsync(temp.get()) != 0 && errno != EINVAL)
-        || ::renameat(folder.get(), name.constData(), folder.get(), base.constData()) != 0) {
-        ::unlinkat(folder.get(), name.constData(), 0);
-        return false;
-    }
-    // The new name itself reaches the disk; a failure here leaves a written
-    // file behind, so it is not reported.
-    ::fsync(folder.get());
-    return true;
-}
-
-#else  // a platform without the calls above: Qt's own file classes
-
-Loaded load(const QString &path)
-{
-    Loaded result;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        result.found = Found::Missing;
-        return result;
-    }
-    if (!info.isFile()) {
-        result.found = Found::NotRegular;
-        return result;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.found = Found::Unreadable;
-        return result;
-    }
-    result.bytes = file.readAll();
-    result.found = file.error() == QFileDevice::NoError ? Found::Regular : Found::Unreadable;
-    return result;
-}
-
-bool replaceFile(const QString &target, const Loaded &, const QByteArrayList &pieces)
-{
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    for (const QByteArray &piece : pieces) {
-        if (file.write(piece) != piece.size())
-            return false;
-    }
-    return file.commit();
-}
-
-#endif
+// Files are read whole, whatever their size.
+constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max() - 1;
 
 }  // namespace
 
@@ -701,14 +390,10 @@ std::optional<qint32> parseInt(const QString &value)
 
 qint32 readInteger(const QString &path, const QString &section, const QString &key, qint32 defaultValue)
 {
-#ifdef Q_OS_UNIX
-    Loaded file = load(QFile::encodeName(path));
-#else
-    Loaded file = load(path);
-#endif
-    if (file.found != Found::Regular)
+    file::Contents contents = file::read(path, kNoLimit);
+    if (contents.found != file::Found::Regular)
         return defaultValue;
-    return valueIn(decode(std::move(file.bytes)), section, key).value_or(defaultValue);
+    return valueIn(decode(std::move(contents.bytes)), section, key).value_or(defaultValue);
 }
 
 void writeIntegers(const QString &path, const QString &section, const QList<std::pair<QString, qint32>> &values)
@@ -717,22 +402,18 @@ void writeIntegers(const QString &path, const QString &section, const QList<std:
         return WriteError((u"Unable to write to "_qs + QDir::toNativeSeparators(path)).toStdString());
     };
 
-#ifdef Q_OS_UNIX
-    const std::optional<QByteArray> target = resolveLinks(QFile::encodeName(path));
+    const std::optional<QString> target = file::replacedBy(path);
     if (!target)
         throw failure();
-#else
-    const std::optional<QString> target = path;
-#endif
     // Never replace what is not a regular file, nor a file whose content could
     // not be read: it would be lost.
-    Loaded old = load(*target);
-    if (old.found == Found::NotRegular || old.found == Found::Unreadable)
+    file::Contents old = file::read(*target, kNoLimit);
+    if (old.found != file::Found::Regular && old.found != file::Found::Missing)
         throw failure();
 
     Document doc = decode(std::move(old.bytes));
     setValues(doc, section, values);
-    if (!replaceFile(*target, old, encode(doc)))
+    if (!file::replace(*target, encode(doc)))
         throw failure();
 }
 
@@ -740,7 +421,7 @@ QString optionsPath()
 {
 #ifdef ZELTA_SETTINGS_IN_CONFIG_DIR
     // An installed copy cannot write beside its executable: the user's configuration folder instead.
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString dir = QDir(file::userConfigFolder()).filePath(QCoreApplication::applicationName());
     QDir().mkpath(dir);
     return QDir(dir).filePath(u"options.ini"_qs);
 #else

@@ -1,0 +1,302 @@
+// The settings file on a POSIX system.
+#include "settingsfile.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace settings::file {
+
+namespace {
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    void reset(int fd)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+// Reads up to limit bytes; more than that is TooLarge, whatever the size said before.
+Found readAll(int fd, qsizetype sizeHint, qsizetype limit, QByteArray &data)
+{
+    data.resize(std::clamp<qsizetype>(sizeHint, 0, limit) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == data.size()) {
+            if (filled > limit)
+                return Found::TooLarge;
+            data.resize(std::min(data.size() * 2, limit + 1));
+        }
+        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Found::Unreadable;
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    if (filled > limit)
+        return Found::TooLarge;
+    data.resize(filled);
+    return Found::Regular;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+std::optional<QByteArray> resolveLinks(QByteArray path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+        if (n < 0)
+            return errno == EINVAL || errno == ENOENT ? std::optional(path) : std::nullopt;
+        if (size_t(n) == sizeof target)
+            return std::nullopt;
+        const QByteArray next(target, n);
+        path = next.startsWith('/') ? next : folderOf(path) + '/' + next;
+    }
+    return std::nullopt;
+}
+
+constexpr int kTempLetters = 6;
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "options.ini.AbcDef": the name, a dot and six ASCII letters, the form both
+// this writer and the one before it gave their temporary files.
+bool isTempName(QByteArrayView name, QByteArrayView base)
+{
+    return name.size() == base.size() + 1 + kTempLetters && name.startsWith(base) && name[base.size()] == '.'
+        && std::all_of(name.end() - kTempLetters, name.end(), isAsciiLetter);
+}
+
+QByteArray tempName(const QByteArray &base)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QByteArray name = base + '.';
+    for (int i = 0; i < kTempLetters; ++i)
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
+    return name;
+}
+
+// Removes the temporary files of earlier writes that never finished. A write
+// under way holds a lock on its temporary file, so a second copy of the
+// program writing at this moment keeps its own.
+void removeLeftovers(int folder, const QByteArray &base)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return;
+    DIR *dir = ::fdopendir(listing);
+    if (!dir) {
+        ::close(listing);
+        return;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        if (!isTempName(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))), base))
+            continue;
+        struct stat named {};
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        const Fd fd(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {};
+        if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || opened.st_ino != named.st_ino
+            || opened.st_dev != named.st_dev || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        ::unlinkat(folder, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// A new, locked temporary file beside the target; its name in name.
+int createTemp(int folder, const QByteArray &base, bool replacing, QByteArray &name)
+{
+    // Until it takes the old file's mode, a replacement is private to its owner.
+    const mode_t mode = replacing ? 0600 : 0666;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = tempName(base);
+        const int fd = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        int locked;
+        while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        struct stat status {};
+        // A cleanup running in a second copy may have taken the name away before the lock.
+        if (locked == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+bool writeAll(int fd, const QByteArrayList &pieces)
+{
+    for (const QByteArray &piece : pieces) {
+        const char *p = piece.constData();
+        qsizetype left = piece.size();
+        while (left > 0) {
+            const ssize_t n = ::write(fd, p, size_t(left));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            left -= n;
+        }
+    }
+    return true;
+}
+
+// The replacement keeps the old file's owner and group where this process may
+// give them (root may; others only a group they belong to), and its mode.
+void keepOwnerAndMode(int fd, const struct stat &old)
+{
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+            // Neither may be given: the replacement is this process's own.
+        }
+    }
+    // After the owner: changing the owner clears the set-id bits.
+    ::fchmod(fd, old.st_mode & 07777);
+}
+
+}  // namespace
+
+// Only a regular file is read. Anything else at the path (a named pipe, a
+// device, a directory) is not even opened where that can be seen in advance,
+// and where it is swapped in meanwhile the open does not wait for a writer.
+Contents read(const QString &path, qsizetype limit)
+{
+    Contents result;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(native.constData(), &status) != 0) {
+        result.found = errno == ENOENT ? Found::Missing : Found::Unreadable;
+        return result;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        result.found = Found::NotRegular;
+        return result;
+    }
+    const Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        result.found = errno == ENOENT ? Found::Missing : Found::Unreadable;
+        return result;
+    }
+    if (::fstat(fd.get(), &status) != 0) {
+        result.found = Found::Unreadable;
+        return result;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        result.found = Found::NotRegular;
+        return result;
+    }
+    if (status.st_size > limit) {
+        result.found = Found::TooLarge;
+        return result;
+    }
+    result.found = readAll(fd.get(), qsizetype(status.st_size), limit, result.bytes);
+    if (result.found != Found::Regular)
+        result.bytes.clear();
+    return result;
+}
+
+std::optional<QString> replacedBy(const QString &path)
+{
+    const std::optional<QByteArray> target = resolveLinks(QFile::encodeName(path));
+    if (!target)
+        return std::nullopt;
+    return QFile::decodeName(*target);
+}
+
+// Writes the pieces to a temporary file beside target and renames it over
+// target; the lock on the temporary file is held until the rename is done.
+bool replace(const QString &targetPath, const QByteArrayList &pieces)
+{
+    const QByteArray target = QFile::encodeName(targetPath);
+    const QByteArray base = nameOf(target);
+    Fd folder(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+#ifdef O_PATH
+    // A folder that may be written but not listed: no cleanup, the rest as usual.
+    if (!folder.valid() && errno == EACCES)
+        folder.reset(::open(folderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+#endif
+    if (!folder.valid())
+        return false;
+
+    struct stat old {};
+    const bool replacing = ::fstatat(folder.get(), base.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!replacing && errno != ENOENT)
+        return false;
+    if (replacing && !S_ISREG(old.st_mode))
+        return false;
+
+    removeLeftovers(folder.get(), base);
+
+    QByteArray name;
+    const Fd temp(createTemp(folder.get(), base, replacing, name));
+    if (!temp.valid())
+        return false;
+    if (replacing)
+        keepOwnerAndMode(temp.get(), old);
+    // The contents reach the disk before the rename makes them the file.
+    if (!writeAll(temp.get(), pieces) || (::fsync(temp.get()) != 0 && errno != EINVAL)
+        || ::renameat(folder.get(), name.constData(), folder.get(), base.constData()) != 0) {
+        ::unlinkat(folder.get(), name.constData(), 0);
+        return false;
+    }
+    // The new name itself reaches the disk; a failure here leaves a written
+    // file behind, so it is not reported.
+    ::fsync(folder.get());
+    return true;
+}
+
+QString userConfigFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+}  // namespace settings::file
