@@ -42,6 +42,7 @@ src=$work/qtbase-everywhere-src-$upstream
 # Only what the program and its tests use: Core, Gui, Widgets and Test, the windows and offscreen
 # platforms, the WindowsVista style, the JPEG plugin. Debian's source lacks the non-free tablet
 # headers, so no tablet events; with no OpenGL at all the windows plugin needs no GL context code.
+# Its DirectWrite 3 font database is built only beside Direct2D, which the program does not use.
 toolchain=$work/mingw64.cmake
 cp "$here/mingw64.cmake" "$toolchain"
 rm -rf "$work/build" "$prefix.partial"
@@ -56,7 +57,7 @@ cmake -G Ninja -S "$src" -B "$work/build" \
     -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF \
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
     -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_vulkan=OFF \
-    -DFEATURE_direct2d=OFF -DFEATURE_tabletevent=OFF \
+    -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_tabletevent=OFF \
     -DFEATURE_gif=OFF -DFEATURE_ico=OFF \
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF -DFEATURE_pkg_config=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
