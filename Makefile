@@ -75,15 +75,11 @@ test-deb: deb
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELTA_SANITIZE=ON -DZELTA_FUZZ=ON
 
-# Each fuzzer runs FUZZ_SECONDS from the committed seeds; a crash fails the run and leaves its input in $(FUZZ_BUILD).
+# Each fuzzer runs FUZZ_SECONDS from the committed seeds; a crash fails the run and leaves its input in
+# $(FUZZ_BUILD). The libraries are instrumented too; the run ends with each target's executions and coverage.
 fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS)
-	@for f in $(FUZZERS); do \
-		seeds=fuzz/corpus/$${f#fuzz_}; work=$(FUZZ_BUILD)/corpus/$$f; mkdir -p $$work; \
-		echo "== $$f for $(FUZZ_SECONDS) s"; \
-		( cd $(FUZZ_BUILD) && $(SAN_ENV) ./fuzz/$$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -print_final_stats=1 \
-			corpus/$$f $(CURDIR)/$$seeds ) || exit 1; \
-	done
+	$(SAN_ENV) sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZERS)
 
 # The Windows program, cross-built with MinGW-w64 against a Qt for Windows built once from
 # Debian's qt6-base source (tools/windows/build-qt.sh, cached outside the tree), tested under Wine.

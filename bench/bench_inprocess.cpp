@@ -219,14 +219,15 @@ void BM_TranslitAllCodes(benchmark::State &state)
 }
 BENCHMARK(BM_TranslitAllCodes)->Unit(benchmark::kMicrosecond);
 
-// The three reads of the start, from a file as the program writes it.
+// The settings read of the start (one read, three keys), from a file as the program writes it.
 void BM_ReadSettings(benchmark::State &state)
 {
     const QString path = settingsFile();
     for (auto _ : state) {
-        qint32 sum = settings::readInteger(path, kSection, QStringLiteral("select"), 1);
-        sum += settings::readInteger(path, kSection, QStringLiteral("first"), 0);
-        sum += settings::readInteger(path, kSection, QStringLiteral("second"), 1);
+        const settings::Snapshot file(path);
+        qint32 sum = file.integer(kSection, QStringLiteral("select")).value_or(1);
+        sum += file.integer(kSection, QStringLiteral("first")).value_or(0);
+        sum += file.integer(kSection, QStringLiteral("second")).value_or(1);
         benchmark::DoNotOptimize(sum);
     }
 }

@@ -1,6 +1,8 @@
 // Every way the program is asked to end from outside closes the window as
 // "Выход" does: a real signal sent to this process, the event loop ending,
-// a second signal while closing, a signal while a message box is open.
+// a signal while a message box is open, a signal before the window exists; a
+// second signal while closing ends at once; an exit() from inside a library
+// (the display gone) still writes the choices.
 #include "application.h"
 #include "messagebox.h"
 #include "signalbridge.h"
@@ -11,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +22,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -53,9 +58,13 @@ private slots:
     void signalClosesTheWindowAndEnds();
     void loopEndingClosesTheWindow_data();
     void loopEndingClosesTheWindow();
-    void moreSignalsWhileClosingChangeNothing();
+    void signalWhileEndingEndsAtOnce_data();
+    void signalWhileEndingEndsAtOnce();
     void signalWhileAboutIsOpen();
+    void signalBeforeTheBridgeIsKept();
     void bridgeLeavesOtherHandlersAlone();
+    void exitWithoutClosingWritesTheChoices_data();
+    void exitWithoutClosingWritesTheChoices();
 
 private:
     void start();
@@ -143,25 +152,61 @@ void TestExit::loopEndingClosesTheWindow()
     QCOMPARE(readAll(path()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
 }
 
-void TestExit::moreSignalsWhileClosingChangeNothing()
+void TestExit::signalWhileEndingEndsAtOnce_data()
 {
+    QTest::addColumn<bool>("writeFails");
+    QTest::addColumn<bool>("realBox");
+    QTest::addColumn<int>("status");
+
+    // The box waits for OK with no limit; a logout sends SIGTERM again, or SIGTERM and SIGHUP together.
+    QTest::newRow("another signal while the error box is up") << true << true << 1;
+    QTest::newRow("SIGTERM and SIGHUP while the error box is up") << true << false << 1;
+    QTest::newRow("another signal after the settings were written") << false << false << 0;
+}
+
+void TestExit::signalWhileEndingEndsAtOnce()
+{
+    QFETCH(bool, writeFails);
+    QFETCH(bool, realBox);
+    QFETCH(int, status);
+
     // A folder at the path makes the write fail, so closing stops at the error box.
-    QVERIFY(QDir().mkpath(path()));
+    if (writeFails)
+        QVERIFY(QDir().mkpath(path()));
     start();
     QSignalSpy finished(form.get(), &TMainForm::finished);
     QStringList shown;
-    messagebox::setPresenter([&](messagebox::Kind, const QString &, const QString &text) {
-        shown.append(text);
-        // While the box is up, the session insists (systemd sends SIGTERM and SIGHUP together).
-        ::kill(::getpid(), SIGTERM);
-        ::kill(::getpid(), SIGHUP);
-        QTest::qWait(200);
-    });
+    bool boxWasOpen = false;
+    if (realBox) {
+        // Runs inside the error box's own loop, if there is one.
+        QTimer::singleShot(500, [&] {
+            boxWasOpen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+            ::kill(::getpid(), SIGTERM);
+        });
+    } else {
+        messagebox::setPresenter([&](messagebox::Kind, const QString &, const QString &text) {
+            shown.append(text);
+            ::kill(::getpid(), SIGTERM);
+            ::kill(::getpid(), SIGHUP);
+            QTest::qWait(200);
+        });
+        if (!writeFails)
+            connect(form.get(), &TMainForm::finished, [] { ::kill(::getpid(), SIGTERM); });
+    }
     QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
-    QCOMPARE(runLoop(), 0);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(runLoop(), status);
+    QVERIFY2(clock.elapsed() < 5000, "the second signal did not end the program");
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(shown, QStringList{u"Unable to write to "_qs + QDir::toNativeSeparators(path()) + u'.'});
     QVERIFY(!form->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    if (realBox)
+        QVERIFY(boxWasOpen);
+    else if (writeFails)
+        QCOMPARE(shown, QStringList{u"Unable to write to "_qs + QDir::toNativeSeparators(path()) + u'.'});
+    else
+        QCOMPARE(readAll(path()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
 }
 
 void TestExit::signalWhileAboutIsOpen()
@@ -181,6 +226,19 @@ void TestExit::signalWhileAboutIsOpen()
     QVERIFY(!form->isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(readAll(path()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
+}
+
+void TestExit::signalBeforeTheBridgeIsKept()
+{
+    // As the program's start does: catching begins before there is a loop or a bridge.
+    SignalBridge::catchEarly();
+    ::kill(::getpid(), SIGTERM);  // by the default action this would end the test run
+    SignalBridge::catchEarly();   // a second call changes nothing and loses nothing
+    SignalBridge late;
+    QVERIFY(late.isActive());
+    QSignalSpy requested(&late, &SignalBridge::endRequested);
+    QVERIFY(requested.wait(5000));
+    QCOMPARE(requested.count(), 1);
 }
 
 void TestExit::bridgeLeavesOtherHandlersAlone()
@@ -206,8 +264,74 @@ void TestExit::bridgeLeavesOtherHandlersAlone()
     QVERIFY(std::signal(SIGTERM, termBefore) == SIG_DFL);
 }
 
+void TestExit::exitWithoutClosingWritesTheChoices_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("left");  // options.ini once the copy has ended
+
+    const QByteArray chosen = "[program]\nselect=0\nfirst=12\nsecond=30\n";
+    // What Qt does when the connection to the X server or the compositor breaks.
+    QTest::newRow("exit() from inside the event loop") << u"exit"_qs << 1 << chosen;
+    QTest::newRow("exit() while the About box is open") << u"exit-in-box"_qs << 1 << chosen;
+    // The window has written them; what changes the file afterwards stays.
+    QTest::newRow("exit() after the window wrote writes nothing more") << u"close"_qs << 0 << QByteArray("; changed after the exit\n");
+}
+
+// A copy of this test program plays the program, ended by exit() as a library
+// would end it; see childMain.
+void TestExit::exitWithoutClosingWritesTheChoices()
+{
+    QFETCH(QString, how);
+    QFETCH(int, status);
+    QFETCH(QByteArray, left);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TST_EXIT_CHILD"_qs, how);
+    env.insert(u"TST_EXIT_SETTINGS"_qs, path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(child.waitForFinished(60000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), status);
+    QCOMPARE(readAll(path()), left);
+}
+
+namespace {
+
+int childMain(int argc, char *argv[], const QString &how)
+{
+    Application app(argc, argv);
+    messagebox::setPresenter({});
+    const QString path = qEnvironmentVariable("TST_EXIT_SETTINGS");
+    TMainForm form(FormOptions{path, 7});
+    form.show();
+    form.CheckBox1->setChecked(false);
+    form.ComboBox1->setSelectedIndex(12);
+    form.ComboBox2->setSelectedIndex(30);
+    if (how == u"close") {
+        form.Button3Click();
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 2;
+        f.write("; changed after the exit\n");
+        f.close();
+        std::exit(0);  // the window still there, as after a library's exit()
+    }
+    if (how == u"exit-in-box")
+        QTimer::singleShot(0, [&form] { form.Button2Click(); });
+    QTimer::singleShot(300, [] { std::exit(1); });
+    return app.exec();
+}
+
+}  // namespace
+
 int main(int argc, char *argv[])
 {
+    if (const QString how = qEnvironmentVariable("TST_EXIT_CHILD"); !how.isEmpty())
+        return childMain(argc, argv, how);
     Application app(argc, argv);
     TestExit test;
     return QTest::qExec(&test, argc, argv);

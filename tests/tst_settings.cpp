@@ -1,4 +1,5 @@
 #include "settings.h"
+#include "settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -158,6 +160,56 @@ bool endsInTime(const QString &folder, Fn fn)
 }
 #endif
 
+// Sets an environment variable (or unsets it, for a null value) for the length of a scope.
+class EnvironmentValue
+{
+public:
+    EnvironmentValue(const char *name, const QByteArray &value)
+        : name_(name), saved_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name))
+    {
+        set(value.isNull(), value);
+    }
+    ~EnvironmentValue() { set(!wasSet_, saved_); }
+    EnvironmentValue(const EnvironmentValue &) = delete;
+    EnvironmentValue &operator=(const EnvironmentValue &) = delete;
+
+private:
+    void set(bool unset, const QByteArray &value)
+    {
+        if (unset)
+            qunsetenv(name_);
+        else
+            qputenv(name_, value);
+    }
+
+    const char *name_;
+    QByteArray saved_;
+    bool wasSet_;
+};
+
+#ifdef Q_OS_UNIX
+// A file of size bytes whose content is a hole but for tail at its end, so a
+// file of any size costs no disk.
+bool writeSparse(const QString &path, qint64 size, const QByteArray &tail)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::ftruncate(fd, off_t(size)) == 0
+        && ::pwrite(fd, tail.constData(), size_t(tail.size()), off_t(size - tail.size())) == tail.size();
+    ::close(fd);
+    return ok;
+}
+
+QByteArray tailOf(const QString &path, qsizetype n)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(f.size() - n))
+        return "<cannot read>";
+    return f.read(n);
+}
+#endif
+
 #ifdef Q_OS_LINUX
 // Caps the size of the files this process writes, as a full disk would; the
 // cap holds for root too, unlike permissions.
@@ -246,6 +298,9 @@ private slots:
     void readInteger();
     void readUnopenablePathGivesDefault();
     void hugeFile();
+    void oversizedFileIsNeitherReadNorReplaced_data();
+    void oversizedFileIsNeitherReadNorReplaced();
+    void oneReadServesEveryKey();
     void writeNewFile();
     void writeExisting_data();
     void writeExisting();
@@ -260,12 +315,17 @@ private slots:
     void writeThroughLinks_data();
     void writeThroughLinks();
     void leftoversOfInterruptedWritesRemoved();
+    void linksInSharedFoldersFollowTheKernelsRule_data();
+    void linksInSharedFoldersFollowTheKernelsRule();
+    void othersLeftoversInASharedFolderStay();
     void replacementKeepsOwnerGroupAndMode_data();
     void replacementKeepsOwnerGroupAndMode();
     void contentsReachTheDiskBeforeTheRename();
     void lastWriterWins();
     void concurrentWritersNeverExposeAPartialFile();
     void optionsPathOfThisBuild();
+    void userConfigFolder_data();
+    void userConfigFolder();
 };
 
 void TestSettings::parseInt_data()
@@ -479,6 +539,73 @@ void TestSettings::hugeFile()
 
     settings::writeIntegers(path, kSection, {{u"first"_qs, 7}, {u"second"_qs, 8}});
     QVERIFY(readFile(path) == head + "[Program]\r\nFirst = 7\r\nsecond=8\n");
+}
+
+void TestSettings::oversizedFileIsNeitherReadNorReplaced_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("used");
+
+    QTest::newRow("at the limit") << qint64(settings::kMaxFileSize) << true;
+    QTest::newRow("one byte over the limit") << qint64(settings::kMaxFileSize) + 1 << false;
+    QTest::newRow("sparse 1 TB") << (qint64(1) << 40) << false;
+}
+
+void TestSettings::oversizedFileIsNeitherReadNorReplaced()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("makes sparse files with POSIX calls");
+#else
+    QFETCH(qint64, size);
+    QFETCH(bool, used);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    const QByteArray tail = "\n[program]\nselect=0\nfirst=5\nsecond=6\n";
+    if (!writeSparse(path, size, tail))
+        QSKIP("this file system takes no sparse file of that size");
+
+    QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, -7), used ? 5 : -7);
+    QString message;
+    try {
+        settings::writeIntegers(path, kSection, kThree);
+    } catch (const settings::WriteError &error) {
+        message = QString::fromUtf8(error.what());
+    }
+    if (used) {
+        QCOMPARE(message, QString());
+        const QByteArray written = "\n[program]\nselect=0\nfirst=10\nsecond=20\n";
+        QCOMPARE(tailOf(path, written.size()), written);
+        QCOMPARE(QFileInfo(path).size(), size + 2);  // "5" and "6" became "10" and "20"
+    } else {
+        QCOMPARE(message, u"Unable to write to "_qs + QDir::toNativeSeparators(path));
+        QCOMPARE(QFileInfo(path).size(), size);
+        QCOMPARE(tailOf(path, tail.size()), tail);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{u"options.ini"_qs});
+#endif
+}
+
+void TestSettings::oneReadServesEveryKey()
+{
+    // The three keys of the start come from one version of the file, even when
+    // a second copy rewrites it between them.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    writeFile(path, "[program]\nselect=0\nfirst=11\nsecond=12\n");
+
+    const settings::Snapshot file(path);
+    QCOMPARE(file.integer(kSection, u"select"_qs), std::optional<qint32>(0));
+    writeFile(path, "[program]\nselect=1\nfirst=21\nsecond=22\n");
+    QCOMPARE(file.integer(kSection, u"first"_qs), std::optional<qint32>(11));
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(file.integer(u"PROGRAM"_qs, u"Second"_qs), std::optional<qint32>(12));
+    QCOMPARE(file.integer(kSection, u"third"_qs), std::nullopt);
+
+    QCOMPARE(settings::Snapshot(path).integer(kSection, u"first"_qs), std::nullopt);
 }
 
 void TestSettings::writeNewFile()
@@ -882,6 +1009,100 @@ void TestSettings::leftoversOfInterruptedWritesRemoved()
     QCOMPARE(readFile(elsewhere.filePath(u"target"_qs)), QByteArray("linked"));
 }
 
+void TestSettings::linksInSharedFoldersFollowTheKernelsRule_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("othersFolder");  // the folder belongs to the other user
+    QTest::addColumn<bool>("othersLink");    // the link belongs to the other user
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("another user's link in a sticky shared folder") << 01777 << false << true << false;
+    QTest::newRow("this user's link in a sticky shared folder") << 01777 << false << false << true;
+    QTest::newRow("the folder owner's link in a sticky shared folder") << 01777 << true << true << true;
+    QTest::newRow("another user's link, shared folder without the sticky bit") << 0777 << false << true << true;
+    QTest::newRow("another user's link, sticky folder not writable by all") << 01775 << false << true << true;
+}
+
+// As root, another user can plant a link at options.ini in a folder like /tmp;
+// followed, it would make root rewrite whatever file the link names.
+void TestSettings::linksInSharedFoldersFollowTheKernelsRule()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX owners and sticky folders");
+#else
+    QFETCH(int, folderMode);
+    QFETCH(bool, othersFolder);
+    QFETCH(bool, othersLink);
+    QFETCH(bool, followed);
+    if (::geteuid() != 0)
+        QSKIP("only root gives a folder and a link to another user");
+    const uid_t other = 65534;
+
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    const QString shared = top.filePath(u"shared"_qs);
+    const QString victims = top.filePath(u"victims"_qs);
+    QVERIFY(QDir().mkdir(shared));
+    QVERIFY(QDir().mkdir(victims));
+    const QByteArray nativeShared = QFile::encodeName(shared);
+    QCOMPARE(::chown(nativeShared.constData(), othersFolder ? other : 0, 0), 0);
+    QCOMPARE(::chmod(nativeShared.constData(), mode_t(folderMode)), 0);
+
+    const QString victim = QDir(victims).filePath(u"victim.ini"_qs);
+    const QByteArray victimContent = "[program]\nselect=0\nfirst=5\nsecond=6\n";
+    writeFile(victim, victimContent);
+    // Root's own file of the form the clean-up of interrupted writes takes away.
+    writeFile(victim + u".AbCdEf"_qs, "root's own");
+    const QString path = QDir(shared).filePath(u"options.ini"_qs);
+    QVERIFY(QFile::link(victim, path));
+    QCOMPARE(::lchown(QFile::encodeName(path).constData(), othersLink ? other : 0, 0), 0);
+
+    QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, -7), followed ? 5 : -7);
+    QString message;
+    try {
+        settings::writeIntegers(path, kSection, kThree);
+    } catch (const settings::WriteError &error) {
+        message = QString::fromUtf8(error.what());
+    }
+
+    QVERIFY(QFileInfo(path).isSymLink());
+    if (followed) {
+        QCOMPARE(message, QString());
+        QCOMPARE(readFile(victim), QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n"));
+        QVERIFY(!QFile::exists(victim + u".AbCdEf"_qs));
+    } else {
+        QCOMPARE(message, u"Unable to write to "_qs + QDir::toNativeSeparators(path));
+        QCOMPARE(readFile(victim), victimContent);
+        QCOMPARE(readFile(victim + u".AbCdEf"_qs), QByteArray("root's own"));
+    }
+#endif
+}
+
+void TestSettings::othersLeftoversInASharedFolderStay()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("POSIX owners and sticky folders");
+#else
+    if (::geteuid() != 0)
+        QSKIP("only root gives a file to another user");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString path = dir.filePath(u"options.ini"_qs);
+    writeFile(path, "[program]\nselect=1\n");
+    writeFile(dir.filePath(u"options.ini.OwnOne"_qs), "[program]\nfirst=");
+    const QString others = dir.filePath(u"options.ini.Theirs"_qs);
+    writeFile(others, "another user's file");
+    QCOMPARE(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
+
+    settings::writeIntegers(path, kSection, kThree);
+
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name),
+             (QStringList{u"options.ini"_qs, u"options.ini.Theirs"_qs}));
+    QCOMPARE(readFile(others), QByteArray("another user's file"));
+#endif
+}
+
 void TestSettings::replacementKeepsOwnerGroupAndMode_data()
 {
     QTest::addColumn<int>("mode");
@@ -1051,6 +1272,40 @@ void TestSettings::optionsPathOfThisBuild()
     QCOMPARE(options.fileName(), u"options.ini"_qs);
     QVERIFY(options.isAbsolute());
     QVERIFY(QFileInfo(options.dir(), QFileInfo(QCoreApplication::applicationFilePath()).fileName()).isExecutable());
+#endif
+}
+
+void TestSettings::userConfigFolder_data()
+{
+    QTest::addColumn<QByteArray>("xdgConfigHome");  // null: unset
+    QTest::addColumn<QByteArray>("home");           // null: unset
+    QTest::addColumn<QString>("expected");          // "<account>": the account's home from the password database
+
+    QTest::newRow("XDG_CONFIG_HOME absolute") << QByteArray("/srv/cfg/") << QByteArray("/home/u") << u"/srv/cfg"_qs;
+    QTest::newRow("XDG_CONFIG_HOME relative is ignored") << QByteArray("rel/cfg") << QByteArray("/home/u")
+                                                         << u"/home/u/.config"_qs;
+    QTest::newRow("XDG_CONFIG_HOME empty") << QByteArray("") << QByteArray("/home/u") << u"/home/u/.config"_qs;
+    QTest::newRow("only HOME") << QByteArray() << QByteArray("/home/u") << u"/home/u/.config"_qs;
+    QTest::newRow("HOME unset") << QByteArray() << QByteArray() << u"<account>/.config"_qs;
+    QTest::newRow("HOME empty") << QByteArray() << QByteArray("") << u"<account>/.config"_qs;
+    QTest::newRow("HOME relative") << QByteArray() << QByteArray("somewhere") << u"<account>/.config"_qs;
+}
+
+void TestSettings::userConfigFolder()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("the XDG rules and the password database");
+#else
+    QFETCH(QByteArray, xdgConfigHome);
+    QFETCH(QByteArray, home);
+    QFETCH(QString, expected);
+
+    const passwd *account = ::getpwuid(::geteuid());
+    QVERIFY(account && account->pw_dir);
+    expected.replace(u"<account>"_qs, QDir::cleanPath(QFile::decodeName(account->pw_dir)));
+    const EnvironmentValue xdg("XDG_CONFIG_HOME", xdgConfigHome);
+    const EnvironmentValue homeValue("HOME", home);
+    QCOMPARE(settings::file::userConfigFolder(), expected);
 #endif
 }
 

@@ -32,7 +32,15 @@ void Application::endWith(TMainForm &form, SignalBridge &bridge)
     connect(&form, &TMainForm::finished, this, &QApplication::quit, Qt::QueuedConnection);
     // Closing twice is harmless: the window writes its settings only the first time.
     const auto close = [&form] { form.Button3Click(); };
-    connect(&bridge, &SignalBridge::endRequested, &form, close);
+    connect(&bridge, &SignalBridge::endRequested, &form, [&form] {
+        // A signal while the program is already ending, held up by the error box of a failed
+        // write (a logout insisting): end at once, every loop and box with it; the status says
+        // whether the settings were written.
+        if (form.isClosing())
+            QCoreApplication::exit(form.settingsWritten() ? 0 : 1);
+        else
+            form.Button3Click();
+    });
     connect(this, &QCoreApplication::aboutToQuit, &form, close);
     // A checkpoint asks for the data too, and the session may go on after it: the
     // window stays, and the quit that ends a session closes it.

@@ -17,7 +17,9 @@ public:
 
     // Ends the program once form has closed, and closes form as "Выход" does on every
     // request to end from outside: a signal through bridge, or the event loop ending
-    // otherwise. The session manager's request to save writes the settings at once.
+    // otherwise. A signal while form is already closing ends the program at once, with
+    // status 1 when the settings were not written. The session manager's request to
+    // save writes the settings at once.
     void endWith(TMainForm &form, SignalBridge &bridge);
 
     // Whether the program runs as a native Wayland client, where the compositor alone

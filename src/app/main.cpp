@@ -4,8 +4,10 @@
 
 int main(int argc, char *argv[])
 {
+    // First of all: connecting to the display takes a while, and a signal meanwhile must close the
+    // window once the loop runs, not end the program by the default action.
+    SignalBridge::catchEarly();
     Application app(argc, argv);
-    // Before the window: a signal during the start closes it as soon as the loop runs.
     SignalBridge bridge;
     TMainForm MainForm;
     app.endWith(MainForm, bridge);

@@ -7,13 +7,19 @@ class QSocketNotifier;
 // Turns the signals that ask a program to end (SIGTERM, SIGINT, SIGHUP) into
 // a Qt signal on the thread of the event loop. The handler only writes a byte
 // to a pipe whose other end the event loop watches, so nothing unsafe runs
-// inside it. A signal ignored when the bridge is made (as under nohup) stays
+// inside it. A signal ignored when catching starts (as under nohup) stays
 // ignored. One bridge at a time; it puts the earlier handlers back when it goes.
+// The code of each platform is in signalbridge_<platform>.cpp.
 class SignalBridge : public QObject
 {
     Q_OBJECT
 
 public:
+    // Catches the signals from now on, before there is an event loop or a bridge (the first thing
+    // the program does, so that a signal during the start does not end it by the default action);
+    // what arrives is reported by the bridge made later. Harmless when already catching.
+    static void catchEarly();
+
     explicit SignalBridge(QObject *parent = nullptr);
     ~SignalBridge() override;
 

@@ -43,12 +43,17 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
 
 void StopBox::setSelectedIndex(int i)
 {
+    const int before = m_selected;
     m_selected = (i >= 0 && i < count()) ? i : -1;
-    const QScopedValueRollback guard(m_settingText, true);
-    const QSignalBlocker blocker(this);
-    setCurrentIndex(m_selected);
-    m_listIndex = currentIndex();
-    m_shown = lineEdit()->text();
+    {
+        const QScopedValueRollback guard(m_settingText, true);
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(m_selected);
+        m_listIndex = currentIndex();
+        m_shown = lineEdit()->text();
+    }
+    if (m_selected != before)
+        emit selectedIndexChanged();
 }
 
 bool StopBox::eventFilter(QObject *watched, QEvent *event)
@@ -98,9 +103,12 @@ void StopBox::focusOutEvent(QFocusEvent *event)
 
 void StopBox::userPicked(int index)
 {
+    const bool moved = index != m_selected;
     m_selected = index;
     m_listIndex = currentIndex();
     m_shown = lineEdit()->text();
+    if (moved)
+        emit selectedIndexChanged();
     emit changed();
 }
 
@@ -137,6 +145,7 @@ void StopBox::textArrived()
 // highlights what was not typed, so the next key replaces it.
 void StopBox::select(int index, const QString &typed)
 {
+    const bool moved = index != m_selected;
     m_selected = index;
     if (index >= 0) {
         const QScopedValueRollback guard(m_settingText, true);
@@ -151,6 +160,8 @@ void StopBox::select(int index, const QString &typed)
         lineEdit()->setSelection(int(name.size()), int(typed.size()) - int(name.size()));
     }
     m_shown = lineEdit()->text();
+    if (moved)
+        emit selectedIndexChanged();
 }
 
 int StopBox::firstMatch(const QString &typed) const

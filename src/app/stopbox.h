@@ -28,6 +28,8 @@ public:
 
 signals:
     void changed();
+    // The selected position moved, by the user or the program.
+    void selectedIndexChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

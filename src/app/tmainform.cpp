@@ -68,7 +68,8 @@ void connectHandler(Sender *sender, Signal signal, TMainForm *form, void (TMainF
 TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     : QWidget(parent),
       m_settingsPath(options.settingsPath.isEmpty() ? settings::optionsPath() : options.settingsPath),
-      m_draw(options.jokeSeed.value_or(jokes::Draw::clockSeed()))
+      m_draw(options.jokeSeed.value_or(jokes::Draw::clockSeed())),
+      m_lastChoices(m_settingsPath)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(errorbox::kTitle);
@@ -95,8 +96,15 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     if (s && !Application::onWayland())
         move(s->availableGeometry().center() - rect().center());
 
-    if (options.runFormCreate)
-        errorbox::guarded([this] { FormCreate(); });
+    if (!options.runFormCreate)
+        return;
+    errorbox::guarded([this] { FormCreate(); });
+    // From here on the choices are the user's, read from the file: kept for an exit without closing.
+    const auto note = [this] { m_lastChoices.note(choices()); };
+    note();
+    connect(CheckBox1, &QCheckBox::toggled, this, note);
+    connect(ComboBox1, &StopBox::selectedIndexChanged, this, note);
+    connect(ComboBox2, &StopBox::selectedIndexChanged, this, note);
 }
 
 TMainForm::~TMainForm() = default;
@@ -301,21 +309,21 @@ void TMainForm::showJoke(bool atStart)
 
 void TMainForm::readSettings()
 {
-    // Each default is the control's state at this moment.
-    const qint32 select = settings::readInteger(m_settingsPath, kSection, QStringLiteral("select"), CheckBox1->isChecked());
-    CheckBox1->setChecked(select != 0);
-    ComboBox1->setSelectedIndex(
-        settings::readInteger(m_settingsPath, kSection, QStringLiteral("first"), ComboBox1->selectedIndex()));
-    ComboBox2->setSelectedIndex(
-        settings::readInteger(m_settingsPath, kSection, QStringLiteral("second"), ComboBox2->selectedIndex()));
+    // The file is read once for the three keys; each default is the control's state at this moment.
+    const settings::Snapshot file(m_settingsPath);
+    CheckBox1->setChecked(file.integer(kSection, QStringLiteral("select")).value_or(CheckBox1->isChecked()) != 0);
+    ComboBox1->setSelectedIndex(file.integer(kSection, QStringLiteral("first")).value_or(ComboBox1->selectedIndex()));
+    ComboBox2->setSelectedIndex(file.integer(kSection, QStringLiteral("second")).value_or(ComboBox2->selectedIndex()));
+}
+
+Choices TMainForm::choices() const
+{
+    return {CheckBox1->isChecked(), ComboBox1->selectedIndex(), ComboBox2->selectedIndex()};
 }
 
 void TMainForm::FormDestroy()
 {
-    settings::writeIntegers(m_settingsPath, kSection,
-                            {{QStringLiteral("select"), CheckBox1->isChecked() ? 1 : 0},
-                             {QStringLiteral("first"), ComboBox1->selectedIndex()},
-                             {QStringLiteral("second"), ComboBox2->selectedIndex()}});
+    writeChoices(m_settingsPath, choices());
 }
 
 void TMainForm::closeForm()
@@ -324,8 +332,12 @@ void TMainForm::closeForm()
     if (m_closed)
         return;
     m_closed = true;
+    m_lastChoices.written();
     hide();
-    errorbox::guarded([this] { FormDestroy(); });
+    errorbox::guarded([this] {
+        FormDestroy();
+        m_written = true;
+    });
     emit finished();
 }
 

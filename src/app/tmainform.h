@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jokedraw.h"
+#include "lastchoices.h"
 #include "stops.h"
 
 #include <QWidget>
@@ -40,6 +41,11 @@ public:
 
     // The About text: the authors, the site and the year, one a line.
     static QString aboutText();
+
+    // The window is closing or has closed (its settings written or tried).
+    bool isClosing() const { return m_closed; }
+    // Whether closing wrote the settings.
+    bool settingsWritten() const { return m_written; }
 
     // Handlers, one per event of the window's controls.
     void FormCreate();
@@ -124,9 +130,12 @@ private:
     void closeForm();
     void connectHandlers();
     void setTabOrder();
+    Choices choices() const;
 
     QString m_settingsPath;
     jokes::Draw m_draw;
     QStringListModel *m_stopNames = nullptr;  // the stops both boxes list: one list, not an item per name in each box
+    LastChoices m_lastChoices;
     bool m_closed = false;
+    bool m_written = false;
 };

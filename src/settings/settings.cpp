@@ -8,11 +8,21 @@
 #include <QDir>
 
 #include <algorithm>
-#include <limits>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
 namespace settings {
+
+enum class Encoding { Bytes, Utf8Marked, Utf16LE, Utf16BE };
+
+// The content of a file without its mark: bytes, or UTF-16 units.
+struct Document {
+    Encoding encoding = Encoding::Bytes;
+    QByteArray bytes;    // Bytes, Utf8Marked
+    QString units;       // Utf16LE, Utf16BE
+    QByteArray oddByte;  // a UTF-16 file of odd length keeps its last byte as it was
+};
 
 namespace {
 
@@ -237,19 +247,10 @@ void setValue(Text &data, const Text &section, const Text &key, qint32 value, co
 
 // --- The file's encoding, by its byte-order mark ----------------------------
 
-enum class Encoding { Bytes, Utf8Marked, Utf16LE, Utf16BE };
-
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 const QByteArray kUtf16LEMark("\xFF\xFE");
 const QByteArray kUtf16BEMark("\xFE\xFF");
 
-// The content of a file without its mark: bytes, or UTF-16 units.
-struct Document {
-    Encoding encoding = Encoding::Bytes;
-    QByteArray bytes;    // Bytes, Utf8Marked
-    QString units;       // Utf16LE, Utf16BE
-    QByteArray oddByte;  // a UTF-16 file of odd length keeps its last byte as it was
-};
 
 Document decode(QByteArray raw)
 {
@@ -332,9 +333,6 @@ void setValues(Document &doc, const QString &section, const QList<std::pair<QStr
         apply(doc.bytes, section.toUtf8(), [](const QString &s) { return s.toUtf8(); });
 }
 
-// Files are read whole, whatever their size.
-constexpr qsizetype kNoLimit = std::numeric_limits<qsizetype>::max() - 1;
-
 }  // namespace
 
 std::optional<qint32> parseInt(const QString &value)
@@ -388,12 +386,31 @@ std::optional<qint32> parseInt(const QString &value)
     return static_cast<qint32>(negative ? -magnitude : magnitude);
 }
 
+Snapshot::Snapshot(const QString &path) noexcept
+{
+    try {
+        file::Contents contents = file::read(path, kMaxFileSize);
+        if (contents.found == file::Found::Regular)
+            m_doc = std::make_shared<const Document>(decode(std::move(contents.bytes)));
+    } catch (const std::bad_alloc &) {
+        // No memory for the file: as if there were none.
+    }
+}
+
+std::optional<qint32> Snapshot::integer(const QString &section, const QString &key) const noexcept
+{
+    if (!m_doc)
+        return std::nullopt;
+    try {
+        return valueIn(*m_doc, section, key);
+    } catch (const std::bad_alloc &) {
+        return std::nullopt;
+    }
+}
+
 qint32 readInteger(const QString &path, const QString &section, const QString &key, qint32 defaultValue)
 {
-    file::Contents contents = file::read(path, kNoLimit);
-    if (contents.found != file::Found::Regular)
-        return defaultValue;
-    return valueIn(decode(std::move(contents.bytes)), section, key).value_or(defaultValue);
+    return Snapshot(path).integer(section, key).value_or(defaultValue);
 }
 
 void writeIntegers(const QString &path, const QString &section, const QList<std::pair<QString, qint32>> &values)
@@ -402,26 +419,34 @@ void writeIntegers(const QString &path, const QString &section, const QList<std:
         return WriteError((u"Unable to write to "_qs + QDir::toNativeSeparators(path)).toStdString());
     };
 
-    const std::optional<QString> target = file::replacedBy(path);
-    if (!target)
-        throw failure();
-    // Never replace what is not a regular file, nor a file whose content could
-    // not be read: it would be lost.
-    file::Contents old = file::read(*target, kNoLimit);
-    if (old.found != file::Found::Regular && old.found != file::Found::Missing)
-        throw failure();
+    try {
+        const std::optional<QString> target = file::replacedBy(path);
+        if (!target)
+            throw failure();
+        // Never replace what is not a regular file, nor a file whose content could
+        // not be read: it would be lost.
+        file::Contents old = file::read(*target, kMaxFileSize);
+        if (old.found != file::Found::Regular && old.found != file::Found::Missing)
+            throw failure();
 
-    Document doc = decode(std::move(old.bytes));
-    setValues(doc, section, values);
-    if (!file::replace(*target, encode(doc)))
+        Document doc = decode(std::move(old.bytes));
+        setValues(doc, section, values);
+        if (!file::replace(*target, encode(doc)))
+            throw failure();
+    } catch (const std::bad_alloc &) {
+        // Short of memory the file stays as it was, reported as any other failure.
         throw failure();
+    }
 }
 
 QString optionsPath()
 {
 #ifdef ZELTA_SETTINGS_IN_CONFIG_DIR
     // An installed copy cannot write beside its executable: the user's configuration folder instead.
-    const QString dir = QDir(file::userConfigFolder()).filePath(QCoreApplication::applicationName());
+    const QString config = file::userConfigFolder();
+    if (config.isEmpty())  // no home folder at all
+        return QDir(QCoreApplication::applicationDirPath()).filePath(u"options.ini"_qs);
+    const QString dir = QDir(config).filePath(QCoreApplication::applicationName());
     QDir().mkpath(dir);
     return QDir(dir).filePath(u"options.ini"_qs);
 #else

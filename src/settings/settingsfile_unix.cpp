@@ -3,7 +3,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
-#include <QStandardPaths>
+#include <QDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,14 +81,34 @@ QByteArray nameOf(const QByteArray &path)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
+// The kernel's rule for links in shared folders (fs.protected_symlinks), kept
+// whether the kernel enforces it or not: in a sticky, world-writable folder
+// such as /tmp, a link is followed only when it is this user's own or the
+// folder owner's, so nobody can plant one there to aim root's writes elsewhere.
+bool mayFollow(const QByteArray &link, const struct stat &linkStatus)
+{
+    struct stat folder {};
+    if (::stat(folderOf(link).constData(), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || linkStatus.st_uid == ::geteuid() || linkStatus.st_uid == folder.st_uid;
+}
+
+// Where the chain of links at path ends. None for a loop, an unreadable link,
+// or a link that may not be followed.
 std::optional<QByteArray> resolveLinks(QByteArray path)
 {
     for (int hops = 0; hops < 40; ++hops) {
+        struct stat status {};
+        if (::lstat(path.constData(), &status) != 0)
+            return errno == ENOENT ? std::optional(path) : std::nullopt;
+        if (!S_ISLNK(status.st_mode))
+            return path;
+        if (!mayFollow(path, status))
+            return std::nullopt;
         char target[PATH_MAX];
         const ssize_t n = ::readlink(path.constData(), target, sizeof target);
-        if (n < 0)
-            return errno == EINVAL || errno == ENOENT ? std::optional(path) : std::nullopt;
-        if (size_t(n) == sizeof target)
+        if (n < 0 || size_t(n) == sizeof target)
             return std::nullopt;
         const QByteArray next(target, n);
         path = next.startsWith('/') ? next : folderOf(path) + '/' + next;
@@ -121,7 +142,8 @@ QByteArray tempName(const QByteArray &base)
 
 // Removes the temporary files of earlier writes that never finished. A write
 // under way holds a lock on its temporary file, so a second copy of the
-// program writing at this moment keeps its own.
+// program writing at this moment keeps its own. Only this user's own files go:
+// in a shared folder another user's file of that name is none of ours.
 void removeLeftovers(int folder, const QByteArray &base)
 {
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -136,12 +158,13 @@ void removeLeftovers(int folder, const QByteArray &base)
         if (!isTempName(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))), base))
             continue;
         struct stat named {};
-        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+        if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
+            || named.st_uid != ::geteuid())
             continue;
         const Fd fd(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened {};
         if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || opened.st_ino != named.st_ino
-            || opened.st_dev != named.st_dev || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            || opened.st_dev != named.st_dev || opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
         ::unlinkat(folder, entry->d_name, 0);
     }
@@ -206,14 +229,19 @@ void keepOwnerAndMode(int fd, const struct stat &old)
 }  // namespace
 
 // Only a regular file is read. Anything else at the path (a named pipe, a
-// device, a directory) is not even opened where that can be seen in advance,
-// and where it is swapped in meanwhile the open does not wait for a writer.
+// device, a directory, a link that may not be followed) is not even opened
+// where that can be seen in advance, and where it is swapped in meanwhile the
+// open neither follows a link nor waits for a writer.
 Contents read(const QString &path, qsizetype limit)
 {
     Contents result;
-    const QByteArray native = QFile::encodeName(path);
+    const std::optional<QByteArray> native = resolveLinks(QFile::encodeName(path));
+    if (!native) {
+        result.found = Found::NotRegular;
+        return result;
+    }
     struct stat status {};
-    if (::stat(native.constData(), &status) != 0) {
+    if (::lstat(native->constData(), &status) != 0) {
         result.found = errno == ENOENT ? Found::Missing : Found::Unreadable;
         return result;
     }
@@ -221,9 +249,9 @@ Contents read(const QString &path, qsizetype limit)
         result.found = Found::NotRegular;
         return result;
     }
-    const Fd fd(::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Fd fd(::open(native->constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.valid()) {
-        result.found = errno == ENOENT ? Found::Missing : Found::Unreadable;
+        result.found = errno == ENOENT ? Found::Missing : errno == ELOOP ? Found::NotRegular : Found::Unreadable;
         return result;
     }
     if (::fstat(fd.get(), &status) != 0) {
@@ -294,9 +322,29 @@ bool replace(const QString &targetPath, const QByteArrayList &pieces)
     return true;
 }
 
+// The XDG rules: XDG_CONFIG_HOME when it is an absolute path (a relative one is
+// ignored), else .config in the home folder. Without HOME (as under some
+// service managers) the account's own home from the password database, never
+// the root of the file system.
 QString userConfigFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString configured = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    if (configured.startsWith(u'/'))
+        return QDir::cleanPath(configured);
+    QString home = QFile::decodeName(qgetenv("HOME"));
+    if (!home.startsWith(u'/')) {
+        home.clear();
+        long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+        QByteArray buffer(size > 0 ? size : 16384, Qt::Uninitialized);
+        struct passwd entry {};
+        struct passwd *found = nullptr;
+        if (::getpwuid_r(::geteuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found
+            && found->pw_dir && found->pw_dir[0] == '/')
+            home = QFile::decodeName(found->pw_dir);
+    }
+    if (home.isEmpty())
+        return {};
+    return QDir::cleanPath(home + u"/.config"_qs);
 }
 
 }  // namespace settings::file

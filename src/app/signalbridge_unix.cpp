@@ -1,26 +1,26 @@
+// The bridge on a POSIX system: SIGTERM, SIGINT and SIGHUP through a pipe.
 #include "signalbridge.h"
 
 #include <QSocketNotifier>
 
-#ifdef Q_OS_UNIX
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
-#endif
-
-#ifdef Q_OS_UNIX
 
 namespace {
 
 constexpr std::array kSignals{SIGTERM, SIGINT, SIGHUP};
 
-// The write end of the pipe, for the handler; -1 while no bridge is active.
+// The pipe's ends; -1 while nothing catches the signals. The handler only reads writeFd.
 std::atomic<int> writeFd{-1};
+int readFd = -1;
 std::array<struct sigaction, kSignals.size()> saved{};
 std::array<bool, kSignals.size()> handled{};
+// The bridge that watches the pipe, if one does.
+SignalBridge *owner = nullptr;
 
 extern "C" void onSignal(int signo)
 {
@@ -46,18 +46,15 @@ bool makePipe(int fds[2])
     return true;
 }
 
-}  // namespace
-
-SignalBridge::SignalBridge(QObject *parent) : QObject(parent)
+bool startCatching()
 {
+    if (writeFd.load() >= 0)
+        return true;
     int fds[2];
-    if (writeFd.load() >= 0 || !makePipe(fds))
-        return;
-    m_readFd = fds[0];
+    if (!makePipe(fds))
+        return false;
+    readFd = fds[0];
     writeFd.store(fds[1]);
-    m_notifier = new QSocketNotifier(m_readFd, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &SignalBridge::drain);
-
     for (size_t i = 0; i < kSignals.size(); ++i) {
         ::sigaction(kSignals[i], nullptr, &saved[i]);
         handled[i] = saved[i].sa_handler != SIG_IGN;
@@ -69,19 +66,44 @@ SignalBridge::SignalBridge(QObject *parent) : QObject(parent)
         action.sa_flags = SA_RESTART;
         ::sigaction(kSignals[i], &action, nullptr);
     }
+    return true;
 }
 
-SignalBridge::~SignalBridge()
+void stopCatching()
 {
-    if (!m_notifier)
-        return;
     for (size_t i = 0; i < kSignals.size(); ++i) {
         if (handled[i])
             ::sigaction(kSignals[i], &saved[i], nullptr);
     }
-    const int fd = writeFd.exchange(-1);
-    ::close(fd);
-    ::close(m_readFd);
+    ::close(writeFd.exchange(-1));
+    ::close(readFd);
+    readFd = -1;
+}
+
+}  // namespace
+
+void SignalBridge::catchEarly()
+{
+    startCatching();
+}
+
+SignalBridge::SignalBridge(QObject *parent) : QObject(parent)
+{
+    if (owner || !startCatching())
+        return;
+    owner = this;
+    m_notifier = new QSocketNotifier(readFd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SignalBridge::drain);
+    // What arrived before the bridge was made is reported once the event loop runs.
+}
+
+SignalBridge::~SignalBridge()
+{
+    if (owner != this)
+        return;
+    delete m_notifier;
+    owner = nullptr;
+    stopCatching();
 }
 
 void SignalBridge::drain()
@@ -89,18 +111,8 @@ void SignalBridge::drain()
     char bytes[64];
     bool any = false;
     ssize_t n;
-    while ((n = ::read(m_readFd, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR))
+    while ((n = ::read(readFd, bytes, sizeof bytes)) > 0 || (n < 0 && errno == EINTR))
         any = any || n > 0;
     if (any)
         emit endRequested();
 }
-
-#else  // no such signals: the bridge stays inactive
-
-SignalBridge::SignalBridge(QObject *parent) : QObject(parent) {}
-
-SignalBridge::~SignalBridge() = default;
-
-void SignalBridge::drain() {}
-
-#endif

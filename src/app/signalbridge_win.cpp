@@ -1,0 +1,10 @@
+// No such signals here: the bridge stays inactive.
+#include "signalbridge.h"
+
+void SignalBridge::catchEarly() {}
+
+SignalBridge::SignalBridge(QObject *parent) : QObject(parent) {}
+
+SignalBridge::~SignalBridge() = default;
+
+void SignalBridge::drain() {}
