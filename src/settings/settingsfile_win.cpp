@@ -252,11 +252,20 @@ bool replace(const QString &target, const QByteArrayList &pieces)
         return false;
     const bool written = writeAll(h.get(), pieces) && ::FlushFileBuffers(h.get());
     h.close();
-    const bool placed = written
-        && (old == Kind::DiskFile
-                ? ::ReplaceFileW(native.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                                 nullptr)
-                : ::MoveFileExW(temp.c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    bool placed = false;
+    // A reader holding the old file open without sharing its deletion (another copy of the
+    // program, an editor, a virus scanner) makes the swap fail for a moment: try again briefly.
+    for (int attempt = 0; written && !placed && attempt < 40; ++attempt) {
+        if (attempt > 0)
+            ::Sleep(25);
+        placed = old == Kind::DiskFile
+            ? ::ReplaceFileW(native.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            : ::MoveFileExW(temp.c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        const DWORD error = placed ? ERROR_SUCCESS : ::GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION && error != ERROR_ACCESS_DENIED
+            && error != ERROR_UNABLE_TO_REMOVE_REPLACED)
+            break;
+    }
     if (!placed)
         ::DeleteFileW(temp.c_str());
     return placed;
