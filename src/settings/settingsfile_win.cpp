@@ -50,6 +50,25 @@ bool isMissing(DWORD error)
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
+// A file being swapped by another copy of the program is, for a moment, open without sharing or
+// pending deletion; both read as these errors and pass.
+bool isBusy(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// CreateFileW, tried again for a second while the file is busy.
+HANDLE openPatiently(const std::wstring &path, DWORD access, DWORD flags)
+{
+    for (int attempt = 0;; ++attempt) {
+        HANDLE h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, flags, nullptr);
+        if (h != INVALID_HANDLE_VALUE || attempt == 40 || !isBusy(::GetLastError()))
+            return h;
+        ::Sleep(25);
+    }
+}
+
 QString folderOf(const QString &path)
 {
     const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
@@ -85,10 +104,21 @@ QString tempName(const QString &base)
     return name;
 }
 
-// A write under way keeps its temporary file open without sharing it, so the
-// deletion of a second copy's file that is still being written fails and it stays.
+// A minute, in the 100-nanosecond units of FILETIME.
+constexpr quint64 kMinute = 60ull * 10'000'000ull;
+
+quint64 ticks(FILETIME t)
+{
+    return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// A second copy of the program may be between writing its temporary file and the swap, with
+// nothing open that would stop a deletion: only a leftover older than a minute is taken for
+// one of an interrupted write.
 void removeLeftovers(const QString &folder, const QString &base)
 {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
     WIN32_FIND_DATAW found{};
     const std::wstring pattern = wide(folder + u'/' + base + QStringLiteral(".*"));
     HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
@@ -97,7 +127,7 @@ void removeLeftovers(const QString &folder, const QString &base)
     do {
         const QString name = QString::fromWCharArray(found.cFileName);
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0
-            && isTempName(name, base))
+            && isTempName(name, base) && ticks(now) > ticks(found.ftLastWriteTime) + kMinute)
             ::DeleteFileW(wide(folder + u'/' + name).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
@@ -126,15 +156,58 @@ enum class Kind { Missing, DiskFile, Other, Unknown };
 Kind kindOf(const std::wstring &path)
 {
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return isMissing(::GetLastError()) ? Kind::Missing : Kind::Unknown;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return Kind::Other;
-    const Handle h(::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_EXISTING, 0, nullptr));
+    const Handle h(openPatiently(path, 0, 0));
     if (!h.valid())
-        return Kind::Unknown;
+        return isMissing(::GetLastError()) ? Kind::Missing : Kind::Unknown;
     return ::GetFileType(h.get()) == FILE_TYPE_DISK ? Kind::DiskFile : Kind::Other;
+}
+
+// One write: a new temporary file, its contents flushed to the disk, then the swap. Empty when
+// the temporary file was gone at the swap, which is worth another round.
+std::optional<bool> writeAndPlace(const std::wstring &target, const QString &folder, const QString &base,
+                                  bool replacing, const QByteArrayList &pieces)
+{
+    std::wstring temp;
+    Handle h;
+    for (int attempt = 0; attempt < 100 && !h.valid(); ++attempt) {
+        temp = wide(folder + u'/' + tempName(base));
+        h.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.valid() && ::GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    if (!h.valid())
+        return false;
+    const bool written = writeAll(h.get(), pieces) && ::FlushFileBuffers(h.get());
+    h.close();
+    if (!written) {
+        ::DeleteFileW(temp.c_str());
+        return false;
+    }
+    // A reader holding the old file open without sharing its deletion (another copy of the
+    // program, an editor, a virus scanner) makes the swap fail for a moment: try again, for up
+    // to five seconds.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (attempt > 0)
+            ::Sleep(25);
+        const bool placed = replacing
+            ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            : ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (placed)
+            return true;
+        const DWORD error = ::GetLastError();
+        if (::GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return std::nullopt;
+        // The old file went meanwhile (another copy's swap can take it away for a moment, and a
+        // swap that could not rename the new file leaves none): a plain move puts the new one there.
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) && replacing)
+            replacing = false;
+        else if (!isBusy(error) && error != ERROR_UNABLE_TO_REMOVE_REPLACED)
+            break;
+    }
+    ::DeleteFileW(temp.c_str());
+    return false;
 }
 
 }  // namespace
@@ -144,16 +217,11 @@ Contents read(const QString &path, qsizetype limit)
     Contents result;
     const std::wstring native = wide(path);
     const DWORD attributes = ::GetFileAttributesW(native.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        result.found = isMissing(::GetLastError()) ? Found::Missing : Found::Unreadable;
-        return result;
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
         result.found = Found::NotRegular;
         return result;
     }
-    const Handle h(::CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle h(openPatiently(native, GENERIC_READ, FILE_ATTRIBUTE_NORMAL));
     if (!h.valid()) {
         result.found = isMissing(::GetLastError()) ? Found::Missing : Found::Unreadable;
         return result;
@@ -234,41 +302,21 @@ bool replace(const QString &target, const QByteArrayList &pieces)
     if (old == Kind::Other || old == Kind::Unknown)
         return false;
     // A read-only file is the user's "do not change": it stays as it is.
-    if (old == Kind::DiskFile && (::GetFileAttributesW(native.c_str()) & FILE_ATTRIBUTE_READONLY))
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    if (old == Kind::DiskFile && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return false;
     const QString folder = folderOf(target);
     const QString base = nameOf(target);
     removeLeftovers(folder, base);
 
-    std::wstring temp;
-    Handle h;
-    for (int attempt = 0; attempt < 100 && !h.valid(); ++attempt) {
-        temp = wide(folder + u'/' + tempName(base));
-        h.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!h.valid() && ::GetLastError() != ERROR_FILE_EXISTS)
-            return false;
+    // A second copy cleaning up at the same moment may take the temporary file away between
+    // its writing and the swap; the write then starts again with a new one.
+    for (int round = 0; round < 5; ++round) {
+        const std::optional<bool> done = writeAndPlace(native, folder, base, old == Kind::DiskFile, pieces);
+        if (done)
+            return *done;
     }
-    if (!h.valid())
-        return false;
-    const bool written = writeAll(h.get(), pieces) && ::FlushFileBuffers(h.get());
-    h.close();
-    bool placed = false;
-    // A reader holding the old file open without sharing its deletion (another copy of the
-    // program, an editor, a virus scanner) makes the swap fail for a moment: try again briefly.
-    for (int attempt = 0; written && !placed && attempt < 40; ++attempt) {
-        if (attempt > 0)
-            ::Sleep(25);
-        placed = old == Kind::DiskFile
-            ? ::ReplaceFileW(native.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-            : ::MoveFileExW(temp.c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        const DWORD error = placed ? ERROR_SUCCESS : ::GetLastError();
-        if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION && error != ERROR_ACCESS_DENIED
-            && error != ERROR_UNABLE_TO_REMOVE_REPLACED)
-            break;
-    }
-    if (!placed)
-        ::DeleteFileW(temp.c_str());
-    return placed;
+    return false;
 }
 
 // The roaming application-data folder (%APPDATA%), which follows a user between machines.

@@ -17,7 +17,7 @@ COMPAT = "urn:schemas-microsoft-com:compatibility.v1"
 
 
 def resource(exe, rtype, name=None):
-    argv = ["wrestool", "-x", "--type=%d" % rtype] + (["--name=%s" % name] if name else []) + [exe]
+    argv = ["wrestool", "-x", "--raw", "--type=%d" % rtype] + (["--name=%s" % name] if name else []) + [exe]
     data = subprocess.run(argv, capture_output=True, check=True).stdout
     if not data:
         raise AssertionError("%s holds no resource of type %d" % (exe, rtype))

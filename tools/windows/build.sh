@@ -23,9 +23,12 @@ export WINEDEBUG="\${WINEDEBUG:--all}"
 # No .NET and no HTML engine: Wine would offer to download them.
 export WINEDLLOVERRIDES="\${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 export WINEPATH="Z:$qt/bin;Z:$runtime;Z:$threads"
-export QT_PLUGIN_PATH="Z:$qt/plugins"
 # Qt's offscreen platform draws with FreeType from this folder.
 export QT_QPA_FONTDIR="\${QT_QPA_FONTDIR:-Z:/usr/share/fonts/truetype/liberation2}"
+# Wine keeps the Unix QT_ variables from Windows programs and hands WINEQT_ ones on as QT_.
+for name in \$(env | sed -n 's/^\(QT_[A-Za-z0-9_]*\)=.*/\1/p'); do
+    export "WINE\$name=\$(printenv "\$name")"
+done
 if [ ! -f "\$WINEPREFIX/system.reg" ]; then
     # Tests started together make the prefix once.
     exec 9>"\$WINEPREFIX.lock"
