@@ -13,7 +13,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build run test test-unit test-asan test-faults test-install install fuzz clean bench deb test-deb
+.PHONY: all deps configure build run test test-unit test-asan test-faults test-install install fuzz clean bench deb test-deb windows test-windows
 
 all: build
 
@@ -87,8 +87,21 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS)
 	$(SAN_ENV) sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZERS)
 
+# The Windows program, cross-built with MinGW-w64 against a Qt for Windows built once from
+# Debian's qt6-base source (tools/windows/build-qt.sh, cached outside the tree), tested under Wine.
+WIN_BUILD    ?= build-windows
+WIN_PACKAGES  = g++-mingw-w64-x86-64-posix ninja-build wine wine64 xz-utils icoutils
+windows:
+	@sh tools/install-deps.sh $(WIN_PACKAGES)
+	sh tools/windows/build.sh $(WIN_BUILD) -j $(JOBS)
+
+# The unit and window tests through Wine on the offscreen platform, then the program on a
+# private X desktop under Wine.
+test-windows: windows
+	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD) build-deb dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) build-deb dist
 
 # Speed and memory figures of a Release build, printed as one table: start-ups alternating on the
 # offscreen platform and on xcb under Xvfb, in-process figures, callgrind instruction counts.

@@ -115,15 +115,15 @@ def checker_squares(size):
 
 
 def draw_icon_ico(path):
-    """The Windows program icon: the 32 and 48 pixel pictures in one file."""
+    """The Windows program icon: every size in one file, so the shell never scales a picture."""
     images = []
-    for size in (32, 48):
+    for size in ICON_SIZES:
         img = Image.new("RGBA", (size, size), ORANGE + (255,))
         d = ImageDraw.Draw(img)
         for x, y, s in checker_squares(size):
             d.rectangle((x, y, x + s - 1, y + s - 1), fill=BLACK + (255,))
         images.append(img)
-    images[1].save(path, "ICO", sizes=[(32, 32), (48, 48)], append_images=[images[0]])
+    images[-1].save(path, "ICO", sizes=[(s, s) for s in ICON_SIZES], append_images=images[:-1])
 
 
 def draw_icon_svg(path):

@@ -1,8 +1,5 @@
 #include "webaddress.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 namespace {
 
 std::function<void(const QString &)> &opener()
@@ -19,7 +16,7 @@ void openWebAddress(const QString &address)
         opener()(address);
         return;
     }
-    QDesktopServices::openUrl(QUrl(address));
+    openWithSystemBrowser(address);
 }
 
 void setWebAddressOpener(std::function<void(const QString &)> o)

@@ -102,14 +102,14 @@ class Context:
         poll.idle(0.05)
 
 
-def run_all(session, exe, source_dir, artifacts_root, selected, log):
+def run_all(session, exe, source_dir, artifacts_root, selected, log, context=Context):
     results = []
     for fn in selected:
         title = (fn.__doc__ or fn.__name__).strip().splitlines()[0]
         artifacts = os.path.join(artifacts_root, fn.__name__)
         shutil.rmtree(artifacts, ignore_errors=True)
         os.makedirs(artifacts)
-        ctx = Context(session, exe, source_dir, artifacts)
+        ctx = context(session, exe, source_dir, artifacts)
         print("RUN  %s: %s" % (fn.__name__, title), flush=True)
         started = time.monotonic()
         ctx.begin()

@@ -1,0 +1,333 @@
+// The settings file on Windows, through the wide-character API only, so folder
+// names in any letters work (C:\Users\Иван Петров\…).
+#include "settingsfile.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#include <qt_windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+namespace settings::file {
+
+namespace {
+
+class Handle
+{
+public:
+    explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~Handle() { close(); }
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    HANDLE get() const { return h_; }
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    void reset(HANDLE h)
+    {
+        close();
+        h_ = h;
+    }
+    void close()
+    {
+        if (valid())
+            ::CloseHandle(h_);
+        h_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE h_;
+};
+
+std::wstring wide(const QString &path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+bool isMissing(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// A file being swapped by another copy of the program is, for a moment, open without sharing or
+// pending deletion; both read as these errors and pass.
+bool isBusy(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// CreateFileW, tried again for a second while the file is busy.
+HANDLE openPatiently(const std::wstring &path, DWORD access, DWORD flags)
+{
+    for (int attempt = 0;; ++attempt) {
+        HANDLE h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, flags, nullptr);
+        if (h != INVALID_HANDLE_VALUE || attempt == 40 || !isBusy(::GetLastError()))
+            return h;
+        ::Sleep(25);
+    }
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return slash < 0 ? QStringLiteral(".") : path.left(slash);
+}
+
+QString nameOf(const QString &path)
+{
+    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
+constexpr int kTempLetters = 6;
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// "options.ini.AbcDef": the name, a dot and six ASCII letters, the form the Unix
+// writer gives its temporary files too.
+bool isTempName(const QString &name, const QString &base)
+{
+    return name.size() == base.size() + 1 + kTempLetters && name.startsWith(base, Qt::CaseInsensitive)
+        && name[base.size()] == u'.' && std::all_of(name.end() - kTempLetters, name.end(), isAsciiLetter);
+}
+
+QString tempName(const QString &base)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QString name = base + u'.';
+    for (int i = 0; i < kTempLetters; ++i)
+        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
+    return name;
+}
+
+// A minute, in the 100-nanosecond units of FILETIME.
+constexpr quint64 kMinute = 60ull * 10'000'000ull;
+
+quint64 ticks(FILETIME t)
+{
+    return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// A second copy of the program may be between writing its temporary file and the swap, with
+// nothing open that would stop a deletion: only a leftover older than a minute is taken for
+// one of an interrupted write.
+void removeLeftovers(const QString &folder, const QString &base)
+{
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = wide(folder + u'/' + base + QStringLiteral(".*"));
+    HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const QString name = QString::fromWCharArray(found.cFileName);
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0
+            && isTempName(name, base) && ticks(now) > ticks(found.ftLastWriteTime) + kMinute)
+            ::DeleteFileW(wide(folder + u'/' + name).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+bool writeAll(HANDLE h, const QByteArrayList &pieces)
+{
+    for (const QByteArray &piece : pieces) {
+        const char *p = piece.constData();
+        qsizetype left = piece.size();
+        while (left > 0) {
+            DWORD written = 0;
+            const DWORD chunk = DWORD(std::min<qsizetype>(left, 1 << 20));
+            if (!::WriteFile(h, p, chunk, &written, nullptr) || written == 0)
+                return false;
+            p += written;
+            left -= written;
+        }
+    }
+    return true;
+}
+
+// What stands at path: nothing, a disk file, or something else (a folder, a device).
+enum class Kind { Missing, DiskFile, Other, Unknown };
+
+Kind kindOf(const std::wstring &path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Kind::Other;
+    const Handle h(openPatiently(path, 0, 0));
+    if (!h.valid())
+        return isMissing(::GetLastError()) ? Kind::Missing : Kind::Unknown;
+    return ::GetFileType(h.get()) == FILE_TYPE_DISK ? Kind::DiskFile : Kind::Other;
+}
+
+// One write: a new temporary file, its contents flushed to the disk, then the swap. Empty when
+// the temporary file was gone at the swap, which is worth another round.
+std::optional<bool> writeAndPlace(const std::wstring &target, const QString &folder, const QString &base,
+                                  bool replacing, const QByteArrayList &pieces)
+{
+    std::wstring temp;
+    Handle h;
+    for (int attempt = 0; attempt < 100 && !h.valid(); ++attempt) {
+        temp = wide(folder + u'/' + tempName(base));
+        h.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!h.valid() && ::GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    if (!h.valid())
+        return false;
+    const bool written = writeAll(h.get(), pieces) && ::FlushFileBuffers(h.get());
+    h.close();
+    if (!written) {
+        ::DeleteFileW(temp.c_str());
+        return false;
+    }
+    // A reader holding the old file open without sharing its deletion (another copy of the
+    // program, an editor, a virus scanner) makes the swap fail for a moment: try again, for up
+    // to five seconds.
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (attempt > 0)
+            ::Sleep(25);
+        const bool placed = replacing
+            ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            : ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        if (placed)
+            return true;
+        const DWORD error = ::GetLastError();
+        if (::GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES)
+            return std::nullopt;
+        // The old file went meanwhile (another copy's swap can take it away for a moment, and a
+        // swap that could not rename the new file leaves none): a plain move puts the new one there.
+        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) && replacing)
+            replacing = false;
+        else if (!isBusy(error) && error != ERROR_UNABLE_TO_REMOVE_REPLACED)
+            break;
+    }
+    ::DeleteFileW(temp.c_str());
+    return false;
+}
+
+}  // namespace
+
+Contents read(const QString &path, qsizetype limit)
+{
+    Contents result;
+    const std::wstring native = wide(path);
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        result.found = Found::NotRegular;
+        return result;
+    }
+    const Handle h(openPatiently(native, GENERIC_READ, FILE_ATTRIBUTE_NORMAL));
+    if (!h.valid()) {
+        result.found = isMissing(::GetLastError()) ? Found::Missing : Found::Unreadable;
+        return result;
+    }
+    // Only a disk file is read: a device or a pipe could wait for ever.
+    if (::GetFileType(h.get()) != FILE_TYPE_DISK) {
+        result.found = Found::NotRegular;
+        return result;
+    }
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(h.get(), &size)) {
+        result.found = Found::Unreadable;
+        return result;
+    }
+    if (size.QuadPart > limit) {
+        result.found = Found::TooLarge;
+        return result;
+    }
+    result.bytes.resize(qsizetype(size.QuadPart) + 1);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == result.bytes.size()) {
+            if (filled > limit)
+                break;
+            result.bytes.resize(std::min(result.bytes.size() * 2, limit + 1));
+        }
+        DWORD n = 0;
+        if (!::ReadFile(h.get(), result.bytes.data() + filled, DWORD(result.bytes.size() - filled), &n, nullptr)) {
+            result.found = Found::Unreadable;
+            result.bytes.clear();
+            return result;
+        }
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    if (filled > limit) {
+        result.found = Found::TooLarge;
+        result.bytes.clear();
+        return result;
+    }
+    result.bytes.resize(filled);
+    result.found = Found::Regular;
+    return result;
+}
+
+// A symbolic link is replaced where it points, so it stays a link.
+std::optional<QString> replacedBy(const QString &path)
+{
+    const std::wstring native = wide(path);
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return path;
+    const Handle h(::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h.valid())
+        return std::nullopt;
+    wchar_t buffer[32768];
+    const DWORD n = ::GetFinalPathNameByHandleW(h.get(), buffer, DWORD(std::size(buffer)), FILE_NAME_NORMALIZED);
+    if (n == 0 || n >= std::size(buffer))
+        return std::nullopt;
+    QString target = QString::fromWCharArray(buffer, int(n));
+    if (target.startsWith(u"\\\\?\\UNC\\"))
+        target = QStringLiteral("\\\\") + target.mid(8);
+    else if (target.startsWith(u"\\\\?\\"))
+        target = target.mid(4);
+    return QDir::fromNativeSeparators(target);
+}
+
+// Writes the pieces to a temporary file beside target, flushes it to the disk and
+// puts it in target's place: ReplaceFileW over an existing file, which keeps its
+// attributes and security descriptor (the owner and mode of Windows), MoveFileExW
+// for a new one.
+bool replace(const QString &target, const QByteArrayList &pieces)
+{
+    const std::wstring native = wide(target);
+    const Kind old = kindOf(native);
+    if (old == Kind::Other || old == Kind::Unknown)
+        return false;
+    // A read-only file is the user's "do not change": it stays as it is.
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    if (old == Kind::DiskFile && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return false;
+    const QString folder = folderOf(target);
+    const QString base = nameOf(target);
+    removeLeftovers(folder, base);
+
+    // A second copy cleaning up at the same moment may take the temporary file away between
+    // its writing and the swap; the write then starts again with a new one.
+    for (int round = 0; round < 5; ++round) {
+        const std::optional<bool> done = writeAndPlace(native, folder, base, old == Kind::DiskFile, pieces);
+        if (done)
+            return *done;
+    }
+    return false;
+}
+
+// The roaming application-data folder (%APPDATA%), which follows a user between machines.
+QString userConfigFolder()
+{
+    PWSTR folder = nullptr;
+    QString result;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &folder)))
+        result = QDir::fromNativeSeparators(QString::fromWCharArray(folder));
+    ::CoTaskMemFree(folder);
+    return result;
+}
+
+}  // namespace settings::file

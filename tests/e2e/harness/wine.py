@@ -1,0 +1,219 @@
+"""The Windows program under Wine on the private X desktop.
+
+Wine offers no accessibility bus for Windows programs, so the window is read from X (its
+window, size and state), from screenshots and from the files the program writes, and driven
+with the pointer and keys."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+
+from . import poll
+from . import x11
+from .program import _STUB, TITLE, Folder
+
+EXE_NAME = "zelta-voronezh.exe"
+# A folder as a Windows user names one: Cyrillic letters and spaces.
+FOLDER_NAME = os.path.join("Мои программы", "ЗЕЛТА Воронеж")
+
+# Wine reads the keyboard map once, when a process starts, so letters bound to a key later
+# never reach it as themselves: the letters the scenarios type get keys before Wine starts.
+LETTERS = {"б": "Cyrillic_be", "а": "Cyrillic_a", "х": "Cyrillic_ha"}
+
+
+def bind_letters():
+    """Gives each letter the scenarios type a spare key of its own in the first group."""
+    out = x11.run(["xmodmap", "-pke"])
+    free = [int(line.split()[1]) for line in out.splitlines()
+            if line.startswith("keycode") and line.split("=", 1)[1].strip() == ""]
+    for sym in LETTERS.values():
+        code = free.pop()
+        family, letter = sym.split("_", 1)
+        x11.run(["xmodmap", "-e", "keycode %d = %s %s_%s" % (code, sym, family, letter.upper())])
+
+
+def type_letters(text):
+    """Types lower-case Cyrillic letters of LETTERS through their own keys."""
+    x11.key(*[LETTERS[ch] for ch in text])
+
+
+class Prefix:
+    """A Wine prefix of the session's own, made once and shut down at the end."""
+
+    def __init__(self, wine_run, root):
+        self.wine_run = wine_run
+        self.path = os.path.join(root, "wineprefix")
+
+    def env(self, base):
+        env = dict(base)
+        env["WINEPREFIX"] = self.path
+        env["WINEDEBUG"] = "-all"
+        return env
+
+    def create(self, base_env):
+        # wine-run makes the prefix at its first use; a program that ends at once is enough.
+        subprocess.run([self.wine_run, "cmd", "/c", "exit"], env=self.env(base_env),
+                       stdin=subprocess.DEVNULL, capture_output=True, timeout=180, check=False)
+        if not os.path.exists(os.path.join(self.path, "system.reg")):
+            raise RuntimeError("wine did not create its prefix in %s" % self.path)
+
+    def end_session(self, base_env):
+        """Logs the Windows session off: every program gets WM_QUERYENDSESSION and WM_ENDSESSION."""
+        subprocess.run(["wineboot", "--end-session"], env=self.env(base_env), stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=60, check=False)
+
+    def shut_down(self, base_env):
+        subprocess.run(["wineserver", "-k"], env=self.env(base_env), capture_output=True, timeout=30,
+                       check=False)
+
+
+class WineFolder(Folder):
+    """The program in a folder named with Cyrillic letters and spaces, with the stand-in
+    xdg-open that Wine's browser hand-over calls."""
+
+    def __init__(self, exe):  # noqa: D107 - no copy of the Linux executable
+        self.path = tempfile.mkdtemp(prefix="zelta-e2e-wine-")
+        self.dir = os.path.join(self.path, FOLDER_NAME)
+        os.makedirs(self.dir)
+        self.exe = os.path.join(self.dir, EXE_NAME)
+        shutil.copy2(exe, self.exe)
+        self.bin = os.path.join(self.path, "bin")
+        os.mkdir(self.bin)
+        opener = os.path.join(self.bin, "xdg-open")
+        shutil.copy(_STUB, opener)
+        os.chmod(opener, 0o755)
+        self.open_log = os.path.join(self.path, "opened.jsonl")
+
+    @property
+    def options(self):
+        return os.path.join(self.dir, "options.ini")
+
+
+class WineProgram:
+    """One run of the Windows program; app stays None, as nothing of it is on the bus."""
+
+    def __init__(self, session, prefix, folder, log_path):
+        self.session = session
+        self.prefix = prefix
+        self.folder = folder
+        self.log_path = log_path
+        self.proc = None
+        self.app = None
+        self.window = None
+
+    def env(self):
+        env = self.prefix.env(self.session.base_env())
+        env["PATH"] = self.folder.bin + os.pathsep + env["PATH"]
+        env["ZELTA_E2E_OPEN_LOG"] = self.folder.open_log
+        for name in ("QT_QPA_PLATFORM", "QT_QPA_FONTDIR"):
+            env.pop(name, None)
+        return env
+
+    def start(self, wait=True):
+        self._log = open(self.log_path, "ab")
+        self.proc = subprocess.Popen([self.prefix.wine_run, self.folder.exe], cwd=self.folder.dir,
+                                     env=self.env(), stdin=subprocess.DEVNULL, stdout=self._log,
+                                     stderr=subprocess.STDOUT, start_new_session=True)
+        if wait:
+            self.window = poll.until(self._main_window, 60.0, "the main window to be mapped")
+        return self
+
+    def _main_window(self):
+        if self.proc.poll() is not None:
+            raise poll.Fatal("the program ended during start-up (exit %s)" % self.proc.returncode)
+        return self.main_window()
+
+    def main_window(self, mapped=True):
+        """The main window's X window: a managed client named with the title."""
+        out = x11.run(["xdotool", "search", "--name", "^%s$" % TITLE], check=False)
+        for wid in (int(w) for w in out.split()):
+            if x11.in_client_list(wid) and (not mapped or x11.map_state(wid) == "IsViewable"):
+                return wid
+        return None
+
+    def shown(self):
+        wid = self.main_window(mapped=False)
+        return wid is not None and x11.map_state(wid) == "IsViewable"
+
+    def client_origin(self):
+        x, y, _, _ = x11.geometry(self.window)
+        return x, y
+
+    def click(self, left, top, button=1):
+        """Clicks at a point of the window's client area."""
+        x, y = self.client_origin()
+        x11.click_at(x + left, y + top, button)
+
+    def screenshot(self):
+        return x11.screenshot(self.window)
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_exit(self, timeout=20.0):
+        poll.until(lambda: self.proc.poll() is not None, timeout, "the program to end")
+        return self.proc.returncode
+
+    def kill(self):
+        if self.running():
+            try:
+                os.killpg(self.proc.pid, 9)
+            except ProcessLookupError:
+                pass
+            self.proc.wait(10)
+        if hasattr(self, "_log"):
+            self._log.close()
+
+
+def tray_icons(session):
+    """Mapped windows docked inside the tray host's window."""
+    found = []
+    for top in x11.windows_of_pid(session.tray.pid):
+        for wid in _descendants(top):
+            if x11.map_state(wid) == "IsViewable" and wid != top:
+                found.append(wid)
+    return found
+
+
+def _descendants(wid):
+    out = x11.run(["xwininfo", "-children", "-id", str(wid)], check=False)
+    kids = []
+    for line in out.splitlines():
+        line = line.strip()
+        if line.startswith("0x"):
+            kids.append(int(line.split()[0], 16))
+    result = list(kids)
+    for kid in kids:
+        result.extend(_descendants(kid))
+    return result
+
+
+def dark_rows(image, left, top, width, height, limit=100):
+    """Bands of rows holding dark (text) pixels inside a rectangle of a window's screenshot
+    (in the window's own coordinates), as (first, last) row pairs relative to top."""
+    ox, oy = image.origin
+    bands, start = [], None
+    for y in range(top, top + height):
+        dark = any(sum(image.pixel(ox + x, oy + y)[:3]) < limit for x in range(left, left + width))
+        if dark and start is None:
+            start = y
+        elif not dark and start is not None:
+            bands.append((start - top, y - 1 - top))
+            start = None
+    if start is not None:
+        bands.append((start - top, top + height - 1 - top))
+    return bands
+
+
+def top_windows():
+    """Mapped children of the root window."""
+    out = x11.run(["xwininfo", "-root", "-children"], check=False)
+    found = []
+    for line in out.splitlines():
+        line = line.strip()
+        if line.startswith("0x"):
+            wid = int(line.split()[0], 16)
+            if x11.map_state(wid) == "IsViewable":
+                found.append(wid)
+    return found

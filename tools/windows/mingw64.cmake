@@ -1,0 +1,17 @@
+# Cross-building for 64-bit Windows with Debian's MinGW-w64 (the POSIX thread model, which
+# C++ threads and Qt need).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(ZELTA_MINGW x86_64-w64-mingw32)
+
+set(CMAKE_C_COMPILER ${ZELTA_MINGW}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${ZELTA_MINGW}-g++-posix)
+set(CMAKE_RC_COMPILER ${ZELTA_MINGW}-windres)
+set(CMAKE_AR ${ZELTA_MINGW}-gcc-ar-posix CACHE FILEPATH "")
+set(CMAKE_RANLIB ${ZELTA_MINGW}-gcc-ranlib-posix CACHE FILEPATH "")
+
+set(CMAKE_FIND_ROOT_PATH /usr/${ZELTA_MINGW})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
