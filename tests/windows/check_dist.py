@@ -161,9 +161,9 @@ def find_window(proc):
     return None
 
 
-def run_and_exit(step, wine, argv, log_name, wait_for=None):
-    """Starts the program, waits for its window and closes it through "Выход"; its exit status.
-    wait_for: the process that ends with the program, when argv starts it through another."""
+def run_and_exit(step, wine, argv, log_name):
+    """Starts the program, waits for its window and closes it through "Выход"; the exit status of
+    what argv started (start /wait passes the program's on)."""
     proc = wine.popen(argv, log_name)
     try:
         wid = poll.until(lambda: find_window(proc), 90.0, "the window titled %r" % TITLE)
