@@ -111,9 +111,11 @@ class Wine:
                                                               out.stderr.decode(errors="replace")[-2000:]))
         return out
 
-    def popen(self, argv, log_name):
+    def popen(self, argv, log_name, extra_env=None):
         log = open(os.path.join(self.logs, log_name), "ab")
-        proc = subprocess.Popen(["wine"] + argv, env=self.env(), stdin=subprocess.DEVNULL, stdout=log,
+        env = self.env()
+        env.update(extra_env or {})
+        proc = subprocess.Popen(["wine"] + argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT, start_new_session=True)
         proc.log = log
         return proc
@@ -161,10 +163,10 @@ def find_window(proc):
     return None
 
 
-def run_and_exit(step, wine, argv, log_name):
+def run_and_exit(step, wine, argv, log_name, extra_env=None):
     """Starts the program, waits for its window and closes it through "Выход"; the exit status of
     what argv started (start /wait passes the program's on)."""
-    proc = wine.popen(argv, log_name)
+    proc = wine.popen(argv, log_name, extra_env)
     try:
         wid = poll.until(lambda: find_window(proc), 90.0, "the window titled %r" % TITLE)
         x, y, w, h = x11.geometry(wid)
@@ -291,8 +293,16 @@ def step_portable(step, ctx):
     exe = PORTABLE_PARENT + "\\" + ctx.base + "\\" + EXE
     folder = os.path.join(parent, ctx.base)
     step.note("unzipped into %s" % PORTABLE_PARENT)
-    status = run_and_exit(step, wine, [exe], "portable.log")
+    # Qt says which plugins it loads, on stderr rather than the debugger's channel.
+    status = run_and_exit(step, wine, [exe], "portable.log", {"QT_DEBUG_PLUGINS": "1", "QT_FORCE_STDERR_LOGGING": "1"})
     step.equal(status, 0, "the exit status")
+    with open(os.path.join(ctx.artifacts, "portable.log"), encoding="utf-8", errors="replace") as f:
+        loaded = sorted({line.split('"')[1].replace("\\", "/") for line in f if line.startswith("Loaded library")
+                         or "loaded library" in line.lower() and '"' in line})
+    step.note("Qt loaded: %s" % loaded)
+    prefix = (PORTABLE_PARENT + "\\" + ctx.base).replace("\\", "/").lower()
+    step.equal(sorted(p.lower() for p in loaded), sorted(prefix + "/" + p for p in PLUGINS),
+               "the plugins Qt loaded")
     options = os.path.join(folder, "options.ini")
     step.check(os.path.isfile(options), "options.ini beside the .exe in %s" % folder)
     if os.path.isfile(options):
