@@ -102,13 +102,13 @@ dist-windows:
 	@sh tools/install-deps.sh $(WIN_PACKAGES) nsis
 	sh tools/windows/build.sh $(WIN_BUILD) -j $(JOBS) --target zelta-voronezh
 	ZELTA_CMAKE_ARGS=-DZELTA_INSTALLED_BUILD=ON sh tools/windows/build.sh $(WIN_INST_BUILD) -j $(JOBS) --target zelta-voronezh
-	python3 tools/windows/dist.py --portable $(WIN_BUILD) --installed $(WIN_INST_BUILD) --work $(WIN_DIST_WORK)
+	/usr/bin/python3 tools/windows/dist.py --portable $(WIN_BUILD) --installed $(WIN_INST_BUILD) --work $(WIN_DIST_WORK)
 
 # Both downloads on a fresh Wine prefix: the folder unzipped and run, the installer run, run
 # again over itself, and the program removed; reports in $(WIN_DIST_WORK)/artifacts.
 test-dist-windows: dist-windows
 	@sh tools/install-deps.sh liblnk-utils locales
-	python3 tests/windows/check_dist.py --dist dist --build $(WIN_INST_BUILD) --artifacts $(WIN_DIST_WORK)/artifacts
+	/usr/bin/python3 tests/windows/check_dist.py --dist dist --build $(WIN_INST_BUILD) --artifacts $(WIN_DIST_WORK)/artifacts
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_INST_BUILD) $(WIN_DIST_WORK) build-deb dist

@@ -111,18 +111,23 @@ class Wine:
                                                               out.stderr.decode(errors="replace")[-2000:]))
         return out
 
-    def popen(self, argv, log_name, extra_env=None):
+    def popen(self, argv, log_name, extra_env=None, cwd=None):
         log = open(os.path.join(self.logs, log_name), "ab")
         env = self.env()
         env.update(extra_env or {})
-        proc = subprocess.Popen(["wine"] + argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
+        proc = subprocess.Popen(["wine"] + argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=log,
                                 stderr=subprocess.STDOUT, start_new_session=True)
         proc.log = log
         return proc
 
     def wait_idle(self, timeout=120):
-        """Waits until every Windows process of the prefix has ended and the registry is on disk."""
-        subprocess.run(["wineserver", "-w"], env=self.env(), timeout=timeout, check=False)
+        """Waits until every Windows process of the prefix has ended and the registry is on disk;
+        what still runs after timeout seconds is ended, and the step fails."""
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env(), timeout=timeout, check=False)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise RuntimeError("Windows programs of the prefix still ran after %d s; ended them" % timeout)
 
     def kill(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), timeout=30, check=False)
@@ -163,10 +168,9 @@ def find_window(proc):
     return None
 
 
-def run_and_exit(step, wine, argv, log_name, extra_env=None):
-    """Starts the program, waits for its window and closes it through "Выход"; the exit status of
-    what argv started (start /wait passes the program's on)."""
-    proc = wine.popen(argv, log_name, extra_env)
+def run_and_exit(step, wine, argv, log_name, extra_env=None, cwd=None):
+    """Starts the program, waits for its window and closes it through "Выход"; its exit status."""
+    proc = wine.popen(argv, log_name, extra_env, cwd)
     try:
         wid = poll.until(lambda: find_window(proc), 90.0, "the window titled %r" % TITLE)
         x, y, w, h = x11.geometry(wid)
@@ -175,6 +179,9 @@ def run_and_exit(step, wine, argv, log_name, extra_env=None):
         status = proc.wait(30)
         step.note("'Выход' clicked; ended with %d" % status)
         return status
+    except BaseException:
+        wine.kill()
+        raise
     finally:
         if proc.poll() is None:
             os.killpg(proc.pid, signal.SIGKILL)
@@ -271,7 +278,9 @@ def step_files(step, ctx):
     shutil.rmtree(os.path.join(ctx.work, "spoilt"), ignore_errors=True)
 
     # The installer speaks Russian: its version record is in Russian (0x0419) and names the program.
-    (_, _, _, children), = check_resources.version_nodes(check_resources.resource(ctx.setup, 16))
+    record = subprocess.run(["wrestool", "-x", "--raw", "--type=16", ctx.setup], capture_output=True,
+                            check=True).stdout
+    (_, _, _, children), = check_resources.version_nodes(record)
     strings, languages = {}, []
     for key, value, _, tables in children:
         if key == "StringFileInfo":
@@ -369,7 +378,7 @@ def step_install(step, ctx):
     proc = wine.popen([setup], "setup-window.log")
     try:
         caption = "Установка " + APP
-        wid = poll.until(lambda: x11.run(["xdotool", "search", "--name", "^%s$" % caption], check=False).split(),
+        wid = poll.until(lambda: x11.run(["xdotool", "search", "--name", "^%s" % caption], check=False).split(),
                          60.0, "the installer's window %r" % caption)
         step.note("installer window %r found (%s)" % (caption, wid[0]))
         x11.screenshot(int(wid[0])).save_png(os.path.join(ctx.artifacts, "installer.png"))
@@ -389,9 +398,11 @@ def step_install(step, ctx):
     step.note("silent install in %.1f s" % (time.monotonic() - started))
     ctx.after_install = check_installed(step, ctx)
 
-    # Started as the Start menu starts it: through the shortcut.
-    lnk = ctx.start_menu_win + "\\" + APP + ".lnk"
-    status = run_and_exit(step, wine, ["start", "/wait", lnk], "installed.log")
+    # Started as the Start menu starts it: the shortcut's target in the shortcut's working folder
+    # (Wine's start cannot wait for a program it opens through a shortcut).
+    info = lnk_info(os.path.join(ctx.start_menu, APP + ".lnk"))
+    status = run_and_exit(step, wine, [lnk_target(info)], "installed.log",
+                          cwd=wine.unix(info.get("Working directory") or "C:\\"))
     step.equal(status, 0, "the exit status")
     step.check(os.path.isfile(ctx.options), "options.ini in %s" % os.path.dirname(ctx.options))
     if os.path.isfile(ctx.options):
