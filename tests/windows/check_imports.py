@@ -25,7 +25,8 @@ SYSTEM_DLLS = {
 }
 # The API sets (api-ms-win-core-synch-l1-2-0.dll and the like) are names Windows itself resolves.
 API_SET = re.compile(r"^(api|ext)-ms-win-[a-z0-9-]+\.dll$")
-QT_PLUGIN_SECTION = ".qtmetad"
+# Qt's plugin metadata section; MinGW keeps its long name, the image format cuts it to eight letters.
+QT_PLUGIN_SECTIONS = (".qtmetadata", ".qtmetad")
 
 
 def is_system(name):
@@ -59,7 +60,7 @@ def file_format(path):
 
 
 def is_qt_plugin(path):
-    return any(len(parts) > 1 and parts[1] == QT_PLUGIN_SECTION
+    return any(len(parts) > 1 and parts[1] in QT_PLUGIN_SECTIONS
                for parts in (line.split() for line in _objdump(["-h"], path).splitlines()))
 
 

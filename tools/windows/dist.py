@@ -185,6 +185,8 @@ def main():
         raise SystemExit("%s is not an installed build (ZELTA_INSTALLED_BUILD is off)" % args.installed)
     if cache_value(args.portable, "ZELTA_INSTALLED_BUILD").upper() in ("ON", "1", "TRUE", "YES"):
         raise SystemExit("%s is an installed build; the portable folder needs the default one" % args.portable)
+    # makensis reads the file lists, and they name the files, from its own folder.
+    args.work = os.path.abspath(args.work)
     version = cache_value(args.portable, "CMAKE_PROJECT_VERSION")
     site = cache_value(args.installed, "ZELTA_SITE_BASE")
     base = "zelta-voronezh-%s-win64" % version
