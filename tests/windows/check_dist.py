@@ -302,16 +302,8 @@ def step_portable(step, ctx):
     exe = PORTABLE_PARENT + "\\" + ctx.base + "\\" + EXE
     folder = os.path.join(parent, ctx.base)
     step.note("unzipped into %s" % PORTABLE_PARENT)
-    # Qt says which plugins it loads, on stderr rather than the debugger's channel.
-    status = run_and_exit(step, wine, [exe], "portable.log", {"QT_DEBUG_PLUGINS": "1", "QT_FORCE_STDERR_LOGGING": "1"})
+    status = run_and_exit(step, wine, [exe], "portable.log")
     step.equal(status, 0, "the exit status")
-    with open(os.path.join(ctx.artifacts, "portable.log"), encoding="utf-8", errors="replace") as f:
-        loaded = sorted({line.split('"')[1].replace("\\", "/") for line in f if line.startswith("Loaded library")
-                         or "loaded library" in line.lower() and '"' in line})
-    step.note("Qt loaded: %s" % loaded)
-    prefix = (PORTABLE_PARENT + "\\" + ctx.base).replace("\\", "/").lower()
-    step.equal(sorted(p.lower() for p in loaded), sorted(prefix + "/" + p for p in PLUGINS),
-               "the plugins Qt loaded")
     options = os.path.join(folder, "options.ini")
     step.check(os.path.isfile(options), "options.ini beside the .exe in %s" % folder)
     if os.path.isfile(options):

@@ -58,6 +58,20 @@ def find_dll(name, dirs):
     return None
 
 
+_stripped = {}
+
+
+def copy_stripped(source, target):
+    """Debian's MinGW runtime DLLs carry their debug information; a download carries none.
+    strip stamps the PE header with the time it runs, so each library is stripped once and both
+    downloads get the same bytes."""
+    if source not in _stripped:
+        subprocess.run([MINGW + "-strip", "--strip-debug", "-o", target, source], check=True)
+        _stripped[source] = target
+    else:
+        shutil.copy2(_stripped[source], target)
+
+
 def stage(build, dest):
     """Lays the folder out in dest from a Windows build directory."""
     qt, dirs = search_dirs(build)
@@ -69,7 +83,7 @@ def stage(build, dest):
     for plugin in PLUGINS:
         target = os.path.join(dest, plugin)
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        shutil.copy2(os.path.join(qt, "plugins", plugin), target)
+        copy_stripped(os.path.join(qt, "plugins", plugin), target)
         todo.append(target)
     shipped = {}
     while todo:
@@ -80,7 +94,7 @@ def stage(build, dest):
             # What is in none of our folders must be Windows' own; check_imports says whether it is.
             if found:
                 target = os.path.join(dest, os.path.basename(found))
-                shutil.copy2(found, target)
+                copy_stripped(found, target)
                 shipped[name.lower()] = target
                 todo.append(target)
     problems = check_imports.check_folder(dest, EXE)
