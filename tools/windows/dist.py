@@ -61,12 +61,17 @@ def find_dll(name, dirs):
 _stripped = {}
 
 
+def strip(args, source, target):
+    # strip stamps the PE header with the time it runs unless SOURCE_DATE_EPOCH names one.
+    env = dict(os.environ, SOURCE_DATE_EPOCH=str(source_date()))
+    subprocess.run([MINGW + "-strip"] + args + ["-o", target, source], env=env, check=True)
+
+
 def copy_stripped(source, target):
     """Debian's MinGW runtime DLLs carry their debug information; a download carries none.
-    strip stamps the PE header with the time it runs, so each library is stripped once and both
-    downloads get the same bytes."""
+    Each library is stripped once; both downloads get that copy."""
     if source not in _stripped:
-        subprocess.run([MINGW + "-strip", "--strip-debug", "-o", target, source], check=True)
+        strip(["--strip-debug"], source, target)
         _stripped[source] = target
     else:
         shutil.copy2(_stripped[source], target)
@@ -78,7 +83,7 @@ def stage(build, dest):
     shutil.rmtree(dest, ignore_errors=True)
     os.makedirs(dest)
     # The program is built with debug information; the download carries none.
-    subprocess.run([MINGW + "-strip", "-o", os.path.join(dest, EXE), os.path.join(build, EXE)], check=True)
+    strip([], os.path.join(build, EXE), os.path.join(dest, EXE))
     todo = [os.path.join(dest, EXE)]
     for plugin in PLUGINS:
         target = os.path.join(dest, plugin)
