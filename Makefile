@@ -13,7 +13,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build run test test-unit test-asan test-faults test-install install fuzz clean bench deb test-deb windows test-windows
+.PHONY: all deps configure build run test test-unit test-asan test-faults test-install install fuzz clean bench deb test-deb windows test-windows dist-windows test-dist-windows
 
 all: build
 
@@ -100,8 +100,24 @@ windows:
 test-windows: windows
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The Windows downloads in dist/: the portable folder as a zip (the default build, settings beside
+# the program), the per-user installer of the installed build (settings in %APPDATA%), SHA256SUMS.
+WIN_INST_BUILD ?= build-windows-installed
+WIN_DIST_WORK  ?= build-windows-dist
+dist-windows:
+	@sh tools/install-deps.sh $(WIN_PACKAGES) nsis
+	sh tools/windows/build.sh $(WIN_BUILD) -j $(JOBS) --target zelta-voronezh
+	ZELTA_CMAKE_ARGS=-DZELTA_INSTALLED_BUILD=ON sh tools/windows/build.sh $(WIN_INST_BUILD) -j $(JOBS) --target zelta-voronezh
+	/usr/bin/python3 tools/windows/dist.py --portable $(WIN_BUILD) --installed $(WIN_INST_BUILD) --work $(WIN_DIST_WORK)
+
+# Both downloads on a fresh Wine prefix: the folder unzipped and run, the installer run, run
+# again over itself, and the program removed; reports in $(WIN_DIST_WORK)/artifacts.
+test-dist-windows: dist-windows
+	@sh tools/install-deps.sh liblnk-utils locales
+	/usr/bin/python3 tests/windows/check_dist.py --dist dist --build $(WIN_INST_BUILD) --artifacts $(WIN_DIST_WORK)/artifacts
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) build-deb dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_INST_BUILD) $(WIN_DIST_WORK) build-deb dist
 
 # Speed and memory figures of a Release build, printed as one table: start-ups alternating on the
 # offscreen platform and on xcb under Xvfb, in-process figures, callgrind instruction counts.

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Cross-builds the Windows program into the folder named first (build-windows), against the
 # Qt for Windows that build-qt.sh keeps in its cache; the rest of the arguments go to the build.
+# ZELTA_CMAKE_ARGS, when set, is added to the configuration of a new build folder.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -52,6 +53,6 @@ if [ ! -f "$out/CMakeCache.txt" ]; then
         -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
         -DQT_CHAINLOAD_TOOLCHAIN_FILE="$qt/mingw64.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CROSSCOMPILING_EMULATOR="$out/wine-run"
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$out/wine-run" ${ZELTA_CMAKE_ARGS:-}
 fi
 cmake --build "$out" "$@"

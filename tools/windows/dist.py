@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""Makes the Windows downloads in dist/: the portable folder as a zip, the per-user installer
+(NSIS) and SHA256SUMS beside them.
+
+The folder is laid out the way Qt's deployment tool lays one out: the program with the Qt and
+MinGW runtime DLLs beside it, the plugins in platforms/, styles/ and imageformats/. Which DLLs
+go in is read from the import tables (objdump -p), starting at the program and the plugins it
+loads, so the folder holds what they import and nothing else."""
+
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+import time
+import zipfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "windows"))
+sys.dont_write_bytecode = True
+
+import check_imports  # noqa: E402
+
+MINGW = "x86_64-w64-mingw32"
+EXE = "zelta-voronezh.exe"
+# The plugins Qt loads for this program: the platform, the style the window asks for, and the
+# JPEG reader of the banner. Nothing imports them, so the walk starts at each of them too.
+PLUGINS = ["platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll"]
+
+
+def cache_value(build, name):
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
+        for line in f:
+            if line.startswith(name + ":"):
+                return line.split("=", 1)[1].strip()
+    raise SystemExit("%s: no %s in CMakeCache.txt" % (build, name))
+
+
+def search_dirs(build):
+    """Where the DLLs we ship come from: Qt's bin and the compiler's runtime folders."""
+    qt = os.path.normpath(os.path.join(cache_value(build, "Qt6_DIR"), "..", "..", ".."))
+    dirs = [os.path.join(qt, "bin")]
+    for dll in ("libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"):
+        path = subprocess.run([MINGW + "-g++-posix", "-print-file-name=" + dll], capture_output=True,
+                              text=True, check=True).stdout.strip()
+        if os.path.isabs(path) and os.path.dirname(path) not in dirs:
+            dirs.append(os.path.dirname(path))
+    return qt, dirs
+
+
+def find_dll(name, dirs):
+    for d in dirs:
+        for entry in os.listdir(d):
+            if entry.lower() == name.lower():
+                return os.path.join(d, entry)
+    return None
+
+
+_stripped = {}
+
+
+def strip(args, source, target):
+    # strip stamps the PE header with the time it runs unless SOURCE_DATE_EPOCH names one.
+    env = dict(os.environ, SOURCE_DATE_EPOCH=str(source_date()))
+    subprocess.run([MINGW + "-strip"] + args + ["-o", target, source], env=env, check=True)
+
+
+def copy_stripped(source, target):
+    """Debian's MinGW runtime DLLs carry their debug information; a download carries none.
+    Each library is stripped once; both downloads get that copy."""
+    if source not in _stripped:
+        strip(["--strip-debug"], source, target)
+        _stripped[source] = target
+    else:
+        shutil.copy2(_stripped[source], target)
+
+
+def stage(build, dest):
+    """Lays the folder out in dest from a Windows build directory."""
+    qt, dirs = search_dirs(build)
+    shutil.rmtree(dest, ignore_errors=True)
+    os.makedirs(dest)
+    # The program is built with debug information; the download carries none.
+    strip([], os.path.join(build, EXE), os.path.join(dest, EXE))
+    todo = [os.path.join(dest, EXE)]
+    for plugin in PLUGINS:
+        target = os.path.join(dest, plugin)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        copy_stripped(os.path.join(qt, "plugins", plugin), target)
+        todo.append(target)
+    shipped = {}
+    while todo:
+        for name in check_imports.imports(todo.pop()):
+            if name.lower() in shipped:
+                continue
+            found = find_dll(name, dirs)
+            # What is in none of our folders must be Windows' own; check_imports says whether it is.
+            if found:
+                target = os.path.join(dest, os.path.basename(found))
+                copy_stripped(found, target)
+                shipped[name.lower()] = target
+                todo.append(target)
+    problems = check_imports.check_folder(dest, EXE)
+    if problems:
+        raise SystemExit("%s:\n  %s" % (dest, "\n  ".join(problems)))
+    return sorted(os.path.relpath(os.path.join(d, f), dest) for d, _, fs in os.walk(dest) for f in fs)
+
+
+def source_date():
+    """One time for every entry, so the same tree gives the same zip."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    out = subprocess.run(["git", "-C", ROOT, "log", "-1", "--format=%ct"], capture_output=True, text=True)
+    return int(out.stdout.strip()) if out.returncode == 0 and out.stdout.strip() else int(time.time())
+
+
+def write_zip(folder, top, path, when):
+    stamp = time.gmtime(max(when, 315532800))[:6]  # zip times start in 1980
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        entries = [""]
+        for d, subdirs, files in os.walk(folder):
+            subdirs.sort()
+            rel = os.path.relpath(d, folder)
+            rel = "" if rel == "." else rel.replace(os.sep, "/") + "/"
+            if rel:
+                entries.append(rel)
+            entries.extend(rel + f for f in sorted(files))
+        for rel in entries:
+            info = zipfile.ZipInfo(top + "/" + rel, stamp)
+            info.create_system = 0  # made on "MS-DOS": Windows tools then ignore Unix modes
+            if rel.endswith("/") or not rel:
+                info.external_attr = 0x10  # the directory attribute
+                z.writestr(info, b"")
+            else:
+                info.compress_type = zipfile.ZIP_DEFLATED
+                with open(os.path.join(folder, rel), "rb") as f:
+                    z.writestr(info, f.read())
+
+
+def nsis_path(path):
+    return path.replace("/", "\\")
+
+
+def write_file_lists(folder, files, work):
+    """The installer's File lines and the uninstaller's Delete lines, so the uninstaller removes
+    exactly what the installer put there and leaves anything else in the folder alone."""
+    dirs = sorted({os.path.dirname(f) for f in files if os.path.dirname(f)}, key=lambda d: (-d.count("/"), d))
+    install = os.path.join(work, "install-files.nsh")
+    uninstall = os.path.join(work, "uninstall-files.nsh")
+    with open(install, "w", encoding="utf-8") as f:
+        for d in [""] + sorted(set(dirs)):
+            f.write('SetOutPath "$INSTDIR%s"\n' % ("\\" + nsis_path(d) if d else ""))
+            for name in files:
+                if os.path.dirname(name) == d:
+                    f.write('File "%s"\n' % os.path.join(folder, name))
+        f.write('SetOutPath "$INSTDIR"\n')
+    with open(uninstall, "w", encoding="utf-8") as f:
+        for name in files:
+            f.write('Delete "$INSTDIR\\%s"\n' % nsis_path(name))
+        for d in dirs:
+            f.write('RMDir "$INSTDIR\\%s"\n' % nsis_path(d))
+    return install, uninstall
+
+
+def size_kib(folder):
+    total = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(folder) for f in fs)
+    return (total + 1023) // 1024
+
+
+def make_installer(folder, files, work, out, version, site):
+    install, uninstall = write_file_lists(folder, files, work)
+    defines = {
+        "VERSION": version,
+        "SITE": site,
+        "OUTFILE": out,
+        "ICON": os.path.join(ROOT, "assets", "icon.ico"),
+        "INSTALL_FILES": install,
+        "UNINSTALL_FILES": uninstall,
+        "SIZE_KIB": str(size_kib(folder)),
+    }
+    argv = ["makensis", "-V2", "-WX", "-INPUTCHARSET", "UTF8"] + ["-D%s=%s" % kv for kv in defines.items()]
+    subprocess.run(argv + [os.path.join(HERE, "installer.nsi")], check=True)
+
+
+def sha256(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for block in iter(lambda: f.read(1 << 20), b""):
+            h.update(block)
+    return h.hexdigest()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--portable", required=True, help="the Windows build of the portable program")
+    parser.add_argument("--installed", required=True, help="the Windows build with ZELTA_INSTALLED_BUILD=ON")
+    parser.add_argument("--work", required=True, help="a folder for the staged trees")
+    parser.add_argument("--out", default=os.path.join(ROOT, "dist"))
+    args = parser.parse_args()
+
+    if cache_value(args.installed, "ZELTA_INSTALLED_BUILD").upper() not in ("ON", "1", "TRUE", "YES"):
+        raise SystemExit("%s is not an installed build (ZELTA_INSTALLED_BUILD is off)" % args.installed)
+    if cache_value(args.portable, "ZELTA_INSTALLED_BUILD").upper() in ("ON", "1", "TRUE", "YES"):
+        raise SystemExit("%s is an installed build; the portable folder needs the default one" % args.portable)
+    # makensis reads the file lists, and they name the files, from its own folder.
+    args.work = os.path.abspath(args.work)
+    version = cache_value(args.portable, "CMAKE_PROJECT_VERSION")
+    site = cache_value(args.installed, "ZELTA_SITE_BASE")
+    base = "zelta-voronezh-%s-win64" % version
+    os.makedirs(args.out, exist_ok=True)
+    os.makedirs(args.work, exist_ok=True)
+    zip_path = os.path.join(args.out, base + ".zip")
+    setup_path = os.path.join(args.out, base + "-setup.exe")
+    sums_path = os.path.join(args.out, "SHA256SUMS")
+    for old in (zip_path, setup_path, sums_path):
+        if os.path.exists(old):
+            os.remove(old)
+
+    portable = os.path.join(args.work, "portable", base)
+    files = stage(args.portable, portable)
+    write_zip(portable, base, zip_path, source_date())
+    print("%s: %d files" % (zip_path, len(files)))
+
+    installed = os.path.join(args.work, "installed")
+    installed_files = stage(args.installed, installed)
+    make_installer(installed, installed_files, args.work, setup_path, version, site)
+    print("%s: %d files" % (setup_path, len(installed_files)))
+
+    with open(sums_path, "w", encoding="ascii") as f:
+        for path in (zip_path, setup_path):
+            f.write("%s  %s\n" % (sha256(path), os.path.basename(path)))
+    subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=args.out, check=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
