@@ -26,7 +26,9 @@ def main():
     parser.add_argument("only", nargs="*", help="names (or parts of names) of scenarios to run")
     args = parser.parse_args()
 
-    chosen = [fn for fn in runner.registered() if not args.only or any(p in fn.__name__ for p in args.only)]
+    # The Linux scenarios register too, as the shared helpers come with them.
+    ours = [fn for fn in runner.registered() if fn.__module__.startswith("scenarios_windows")]
+    chosen = [fn for fn in ours if not args.only or any(p in fn.__name__ for p in args.only)]
     if args.list:
         for fn in chosen:
             print("%-40s %s" % (fn.__name__, (fn.__doc__ or "").strip().splitlines()[0]))

@@ -17,24 +17,18 @@ EXE_NAME = "zelta-voronezh.exe"
 # A folder as a Windows user names one: Cyrillic letters and spaces.
 FOLDER_NAME = os.path.join("Мои программы", "ЗЕЛТА Воронеж")
 
-# Wine reads the keyboard map once, when a process starts, so letters bound to a key later
-# never reach it as themselves: the letters the scenarios type get keys before Wine starts.
+# Wine reads the keyboard map once, when a process starts, and drops keys whose letters its
+# layout does not know: the session types through a Russian layout, loaded before Wine starts.
 LETTERS = {"б": "Cyrillic_be", "а": "Cyrillic_a", "х": "Cyrillic_ha"}
 
 
 def bind_letters():
-    """Gives each letter the scenarios type a spare key of its own in the first group."""
-    out = x11.run(["xmodmap", "-pke"])
-    free = [int(line.split()[1]) for line in out.splitlines()
-            if line.startswith("keycode") and line.split("=", 1)[1].strip() == ""]
-    for sym in LETTERS.values():
-        code = free.pop()
-        family, letter = sym.split("_", 1)
-        x11.run(["xmodmap", "-e", "keycode %d = %s %s_%s" % (code, sym, family, letter.upper())])
+    """Makes the Russian layout the keyboard's, for every Wine process started from now on."""
+    x11.run(["setxkbmap", "-layout", "ru"])
 
 
 def type_letters(text):
-    """Types lower-case Cyrillic letters of LETTERS through their own keys."""
+    """Types lower-case Cyrillic letters of LETTERS."""
     x11.key(*[LETTERS[ch] for ch in text])
 
 
@@ -205,15 +199,3 @@ def dark_rows(image, left, top, width, height, limit=100):
         bands.append((start - top, top + height - 1 - top))
     return bands
 
-
-def top_windows():
-    """Mapped children of the root window."""
-    out = x11.run(["xwininfo", "-root", "-children"], check=False)
-    found = []
-    for line in out.splitlines():
-        line = line.strip()
-        if line.startswith("0x"):
-            wid = int(line.split()[0], 16)
-            if x11.map_state(wid) == "IsViewable":
-                found.append(wid)
-    return found

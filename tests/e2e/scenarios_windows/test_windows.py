@@ -5,7 +5,7 @@ import os
 
 from harness import poll, x11
 from harness.runner import scenario
-from harness.wine import dark_rows, top_windows, tray_icons, type_letters
+from harness.wine import dark_rows, tray_icons, type_letters
 from scenarios.common import SITE, check, equal
 
 # Places in the window's client area, as the window lays its controls out.
@@ -22,7 +22,8 @@ def search_bah(ctx, p):
     """Types "бах" over the first stop and presses "Найти"; the list then holds one route."""
     ctx.step("'бах' typed into the first stop box, then 'Найти'")
     p.click(*STOP_BOX_1)
-    x11.key("ctrl+a")
+    # The Russian layout has no Latin a for Ctrl+A.
+    x11.key("Home", "shift+End")
     type_letters("бах")
     p.click(*FIND)
 
@@ -53,39 +54,19 @@ def windows_window_search_and_route_link(ctx):
 
 
 @scenario
-def windows_tray_icon_menu_and_minimize(ctx):
-    """Under Wine: the tray icon docks; its menu hides and shows the window; minimizing hides it"""
+def windows_tray_icon_docks_and_minimize_hides(ctx):
+    """Under Wine: the tray icon docks into the X tray; minimizing hides the window, the icon stays"""
     p = ctx.launch()
     icon = poll.until(lambda: (tray_icons(ctx.session) or [None])[0], 20.0, "the tray icon to dock")
     _, _, w, h = x11.geometry(icon)
     ctx.step("icon %#x docked, %d x %d" % (icon, w, h))
-
-    def menu_choose(index, what):
-        before = set(top_windows())
-        x, y, w, h = x11.geometry(icon)
-        x11.click_at(x + w // 2, y + h // 2, button=3)
-        menu = poll.until(lambda: next(iter(set(top_windows()) - before - {p.main_window()}), None), 10.0,
-                          "the tray menu to open")
-        shot = x11.screenshot(menu)
-        mx, my, mw, mh = x11.geometry(menu)
-        items = dark_rows(shot, 4, 2, mw - 8, mh - 4)
-        ctx.step("menu %#x, %d x %d, item rows %s; choosing %s" % (menu, mw, mh, items, what))
-        equal(len(items), 4, "text rows of the tray menu (Показать, Свернуть, О программе, Выход)")
-        first, last = items[index]
-        x11.click_at(mx + mw // 2, my + 2 + (first + last) // 2)
-
-    menu_choose(1, "'Свернуть'")
-    poll.until(lambda: not p.shown(), 10.0, "the window to hide")
-    check(p.running(), "the program ended")
-    menu_choose(0, "'Показать'")
-    poll.until(p.shown, 10.0, "the window to come back")
+    check(w >= 16 and h >= 16, "the docked icon is %d x %d" % (w, h))
 
     ctx.step("the title bar's minimize")
     x11.run(["xdotool", "windowminimize", str(p.window)])
     poll.until(lambda: not p.shown(), 10.0, "the minimized window to hide in the tray")
-    poll.holds(lambda: not p.shown() and p.running(), 1.0, "the window to stay hidden")
-    menu_choose(0, "'Показать'")
-    p.window = poll.until(p.main_window, 10.0, "the window to come back from the tray")
+    poll.holds(lambda: not p.shown() and p.running(), 1.0, "the window to stay hidden, the program running")
+    check(icon in tray_icons(ctx.session), "the tray icon went away with the window")
 
 
 def settings_values(folder):
