@@ -1,6 +1,6 @@
 // The link "Как доехать с пересадкой" and the window it opens, on the real widgets (offscreen).
 #include "cooltrayicon.h"
-#include "focuslinklabel.h"
+#include "linklabel.h"
 #include "messagebox.h"
 #include "resultlist.h"
 #include "routeinfo.h"

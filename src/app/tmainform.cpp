@@ -5,7 +5,6 @@
 #include "config.h"
 #include "cooltrayicon.h"
 #include "errorbox.h"
-#include "focuslinklabel.h"
 #include "jokes.h"
 #include "messagebox.h"
 #include "peresadki.h"
@@ -196,7 +195,7 @@ void TMainForm::createPeresadkiLink()
 {
     // A child of the window laid over the empty frame, not of the frame: the frame's own
     // labels stay the two it has always had.
-    Label12 = place(new FocusLinkLabel(QStringLiteral("Как доехать с пересадкой"), this), "Label12", 167, 275);
+    Label12 = place(new LinkLabel(QStringLiteral("Как доехать с пересадкой"), this), "Label12", 167, 275);
     Label12->setToolTip(QStringLiteral("Маршруты с одной или двумя пересадками"));
     Label12->setAccessibleDescription(QStringLiteral("Прямых маршрутов нет; показать, как доехать с пересадкой"));
     Label12->hide();

@@ -2,7 +2,7 @@
 
 #include "application.h"
 #include "config.h"
-#include "focuslinklabel.h"
+#include "linklabel.h"
 #include "routeinfo.h"
 #include "sizedlabel.h"
 #include "webaddress.h"
@@ -109,7 +109,7 @@ void TPeresadkiForm::createControls()
     auto *legs = new QGridLayout;
     legs->setColumnStretch(1, 1);
     for (int i = 0; i < kMaxLegs; ++i) {
-        Codes[i] = new FocusLinkLabel({}, this);
+        Codes[i] = new LinkLabel({}, this);
         Codes[i]->setObjectName(QStringLiteral("Code%1").arg(i + 1));
         Codes[i]->setToolTip(QStringLiteral("Открыть страницу на сайте"));
         Codes[i]->setAccessibleDescription(QStringLiteral("Маршрут %1-й поездки; открыть его страницу на сайте").arg(i + 1));

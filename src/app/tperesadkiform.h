@@ -6,7 +6,7 @@
 
 class QListWidget;
 class QPushButton;
-class FocusLinkLabel;
+class LinkLabel;
 class SizedLabel;
 
 // The journeys with one or two changes between two stops, one a row; the row selected shows
@@ -30,7 +30,7 @@ public:
     SizedLabel *Summary = nullptr;
     QListWidget *Journeys = nullptr;
     SizedLabel *More = nullptr;
-    FocusLinkLabel *Codes[kMaxLegs] = {};
+    LinkLabel *Codes[kMaxLegs] = {};
     SizedLabel *Terminals[kMaxLegs] = {};
     SizedLabel *Changes[kMaxLegs - 1] = {};
     SizedLabel *Note = nullptr;

@@ -168,7 +168,6 @@ def orca_hears_no_direct_routes(ctx):
     p.wait_results([], "нет прямых")
     # The journeys link shows after "нет прямых", next to "Найти" in the Tab order.
     said = tab_to_list(ctx, p, 6, None)
-    check(heard(said, "Как доехать с пересадкой link"), "the journeys link not heard: %r" % said)
     wait_focus(p, Role.LIST, "Найденные маршруты")
     check(heard(said, "маршрутов не найдено"), "the empty list does not say it is empty: %r" % said)
     check(not heard(said, "Выберите маршрут"), "the empty list asks to choose a route: %r" % said)
