@@ -23,9 +23,12 @@ class Folder:
     """A temporary directory holding a copy of the executable and the
     stand-in xdg-open; several runs may share one, as with one installation."""
 
-    def __init__(self, exe):
+    def __init__(self, exe, subfolder="", exe_name=EXE_NAME):
         self.path = tempfile.mkdtemp(prefix="zelta-e2e-prog-")
-        self.exe = os.path.join(self.path, EXE_NAME)
+        # Where the program and its options.ini stand.
+        self.dir = os.path.join(self.path, subfolder)
+        os.makedirs(self.dir, exist_ok=True)
+        self.exe = os.path.join(self.dir, exe_name)
         shutil.copy2(exe, self.exe)
         self.bin = os.path.join(self.path, "bin")
         os.mkdir(self.bin)
@@ -36,7 +39,7 @@ class Folder:
 
     @property
     def options(self):
-        return os.path.join(self.path, "options.ini")
+        return os.path.join(self.dir, "options.ini")
 
     def write_options(self, text):
         with open(self.options, "w", encoding="utf-8", newline="") as f:

@@ -5,13 +5,11 @@ window, size and state), from screenshots and from the files the program writes,
 with the pointer and keys."""
 
 import os
-import shutil
 import subprocess
-import tempfile
 
 from . import poll
 from . import x11
-from .program import _STUB, TITLE, Folder
+from .program import TITLE, Folder
 
 EXE_NAME = "zelta-voronezh.exe"
 # A folder as a Windows user names one: Cyrillic letters and spaces.
@@ -66,22 +64,8 @@ class WineFolder(Folder):
     """The program in a folder named with Cyrillic letters and spaces, with the stand-in
     xdg-open that Wine's browser hand-over calls."""
 
-    def __init__(self, exe):  # noqa: D107 - no copy of the Linux executable
-        self.path = tempfile.mkdtemp(prefix="zelta-e2e-wine-")
-        self.dir = os.path.join(self.path, FOLDER_NAME)
-        os.makedirs(self.dir)
-        self.exe = os.path.join(self.dir, EXE_NAME)
-        shutil.copy2(exe, self.exe)
-        self.bin = os.path.join(self.path, "bin")
-        os.mkdir(self.bin)
-        opener = os.path.join(self.bin, "xdg-open")
-        shutil.copy(_STUB, opener)
-        os.chmod(opener, 0o755)
-        self.open_log = os.path.join(self.path, "opened.jsonl")
-
-    @property
-    def options(self):
-        return os.path.join(self.dir, "options.ini")
+    def __init__(self, exe):
+        super().__init__(exe, FOLDER_NAME, EXE_NAME)
 
 
 class WineProgram:
