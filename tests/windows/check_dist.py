@@ -31,11 +31,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(ROOT, "tools", "windows"))
 sys.dont_write_bytecode = True
 
 import check_imports  # noqa: E402
 import check_resources  # noqa: E402
 import winreg_text  # noqa: E402
+from dist import cache_value  # noqa: E402
 from harness import desktop, poll, x11  # noqa: E402
 from harness.program import TITLE  # noqa: E402
 from scenarios_windows.test_windows import EXIT  # noqa: E402
@@ -451,14 +453,6 @@ def step_uninstall(step, ctx):
 
 
 # --- the run ------------------------------------------------------------------
-
-def cache_value(build, name):
-    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as f:
-        for line in f:
-            if line.startswith(name + ":"):
-                return line.split("=", 1)[1].strip()
-    raise SystemExit("%s: no %s in CMakeCache.txt" % (build, name))
-
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
