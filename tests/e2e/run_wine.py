@@ -20,6 +20,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--program", required=True, help="the built zelta-voronezh.exe")
     parser.add_argument("--wine-run", required=True, help="the build's Wine launcher (wine-run)")
+    parser.add_argument("--shell-restart", required=True,
+                        help="the stand-in for a restart of the Windows shell (shellrestart.exe)")
     parser.add_argument("--artifacts", default=os.path.join(os.getcwd(), "artifacts"))
     parser.add_argument("--source", default=os.path.normpath(os.path.join(HERE, "..", "..")))
     parser.add_argument("--list", action="store_true", help="list the scenarios and exit")
@@ -44,7 +46,9 @@ def main():
     os.makedirs(logs, exist_ok=True)
 
     started = time.monotonic()
-    session = desktop.Session(logs)
+    # Wine 8 keeps the size a tray's X windows had when an icon docked and misses their growth
+    # after it, so clicks on the icon land outside it; a tray of fixed width does not grow.
+    session = desktop.Session(logs, tray_width=wine.TRAY_WIDTH)
     session.start()
     prefix = wine.Prefix(os.path.abspath(args.wine_run), session.root)
     try:
@@ -67,6 +71,7 @@ def main():
                 return program.start(wait)
 
         Context.prefix = prefix
+        Context.shell_restart = os.path.abspath(args.shell_restart)
         with open(os.path.join(args.artifacts, "results-wine.txt"), "w") as log:
             results = runner.run_all(session, os.path.abspath(args.program), args.source, args.artifacts, chosen,
                                      log, context=Context)

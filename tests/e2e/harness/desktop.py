@@ -78,8 +78,11 @@ def _marked_pids(mark):
 class Session:
     """Xvfb + D-Bus session bus + AT-SPI bus and registry + openbox + trayer."""
 
-    def __init__(self, log_dir, width=1280, height=1024, xvfb_args=(), env=None, screen_reader=False):
+    def __init__(self, log_dir, width=1280, height=1024, xvfb_args=(), env=None, screen_reader=False,
+                 tray_width=None):
         self.log_dir = log_dir
+        # None: the tray grows with its icons; a number of pixels: a tray of that fixed width.
+        self.tray_width = tray_width
         self.width = width
         self.height = height
         self.xvfb_args = list(xvfb_args)
@@ -194,8 +197,10 @@ class Session:
         """Starts the tray host and waits until it owns the tray selection."""
         if self.tray is not None and self.tray.running():
             return
+        width = ["--widthtype", "request"] if self.tray_width is None else \
+            ["--widthtype", "pixel", "--width", str(self.tray_width)]
         self.tray = self.spawn("trayer", [
-            "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
+            "trayer", "--edge", "bottom", "--align", "right"] + width + [
             "--height", "32", "--SetDockType", "true", "--SetPartialStrut", "false",
             "--transparent", "false", "--expand", "false"])
         poll.until(x11.tray_owner, 10.0, "the tray host to own the tray selection")

@@ -12,6 +12,8 @@ from . import x11
 from .program import TITLE, Folder
 
 EXE_NAME = "zelta-voronezh.exe"
+# Room for a few icons, so the tray never grows (see run_wine.py).
+TRAY_WIDTH = 48
 # A folder as a Windows user names one: Cyrillic letters and spaces.
 FOLDER_NAME = os.path.join("Мои программы", "ЗЕЛТА Воронеж")
 
@@ -49,6 +51,12 @@ class Prefix:
                        stdin=subprocess.DEVNULL, capture_output=True, timeout=180, check=False)
         if not os.path.exists(os.path.join(self.path, "system.reg")):
             raise RuntimeError("wine did not create its prefix in %s" % self.path)
+
+    def run(self, base_env, *argv):
+        """Runs a Windows program to its end; returns its exit status."""
+        done = subprocess.run([self.wine_run] + list(argv), env=self.env(base_env), stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=60, check=False)
+        return done.returncode
 
     def end_session(self, base_env):
         """Logs the Windows session off: every program gets WM_QUERYENDSESSION and WM_ENDSESSION."""
@@ -152,6 +160,47 @@ def tray_icons(session):
             if x11.map_state(wid) == "IsViewable" and wid != top:
                 found.append(wid)
     return found
+
+
+def popup_menu():
+    """The program's open pop-up menu: a mapped window with the program's title that the window
+    manager does not manage."""
+    out = x11.run(["xdotool", "search", "--name", "^%s$" % TITLE], check=False)
+    for wid in (int(w) for w in out.split()):
+        if not x11.in_client_list(wid) and x11.map_state(wid) == "IsViewable":
+            return wid
+    return None
+
+
+def menu_items(menu):
+    """The rows of a menu's items, as (top, bottom) in the menu: its bands of text, the
+    separators' lines left out."""
+    _, _, width, height = x11.geometry(menu)
+    bands = dark_rows(x11.screenshot(menu), 0, 0, width, height, limit=300)
+    items = []
+    for top, bottom in bands:
+        if items and top - items[-1][1] <= 3:  # a letter's dot or descender split from its line
+            items[-1] = (items[-1][0], bottom)
+        else:
+            items.append((top, bottom))
+    return [item for item in items if item[1] - item[0] >= 4]
+
+
+def choose_from_tray_menu(icon, index, count):
+    """Opens the tray icon's menu with a right click and clicks its item number index (from 0),
+    once the menu shows count items."""
+    x, y, w, h = x11.geometry(icon)
+    x11.click_at(x + w // 2, y + h // 2, 3)
+    menu = poll.until(popup_menu, 10.0, "the tray icon's menu to open")
+
+    def drawn():
+        found = menu_items(menu)
+        return found if len(found) == count else None
+    items = poll.until(drawn, 5.0, "the menu to show %d items" % count)
+    mx, my, mw, _ = x11.geometry(menu)
+    top, bottom = items[index]
+    x11.click_at(mx + mw // 2, my + (top + bottom) // 2)
+    poll.until(lambda: popup_menu() is None, 5.0, "the menu to close")
 
 
 def _descendants(wid):

@@ -5,7 +5,7 @@ import os
 
 from harness import poll, x11
 from harness.runner import scenario
-from harness.wine import dark_rows, tray_icons, type_letters
+from harness.wine import choose_from_tray_menu, dark_rows, tray_icons, type_letters
 from scenarios.common import SITE, check, equal
 
 # Places in the window's client area, as the window lays its controls out.
@@ -16,6 +16,8 @@ COUNT = (152 + 126, 320 + 20, 60, 14)
 ROUTE_LINK = (152 + 16 + 6, 232 + 20 + 6)
 EXIT = (400 + 41, 560 + 12)
 BAHMETEVA = 21  # "Бахметьева", the stop "бах" completes to, in the table's order
+# The tray menu: "Показать", "Свернуть", "О программе", "Выход".
+MENU_ITEMS, SHOW, HIDE = 4, 0, 1
 
 
 def search_bah(ctx, p):
@@ -53,20 +55,70 @@ def windows_window_search_and_route_link(ctx):
     equal(opened, [[SITE + "/list/12a"]], "what the browser was handed")
 
 
-@scenario
-def windows_tray_icon_docks_and_minimize_hides(ctx):
-    """Under Wine: the tray icon docks into the X tray; minimizing hides the window, the icon stays"""
+def ours(ctx, earlier):
+    """The program's icon in the tray, or None: an icon-sized window docked since earlier was
+    taken (Wine's shell may keep the icon of a program an earlier scenario ended)."""
+    return next((i for i in tray_icons(ctx.session) if i not in earlier and x11.geometry(i)[2] >= 16), None)
+
+
+def launch_with_icon(ctx):
+    """Starts the program and waits for its icon in the tray."""
+    earlier = set(tray_icons(ctx.session))
     p = ctx.launch()
-    icon = poll.until(lambda: (tray_icons(ctx.session) or [None])[0], 20.0, "the tray icon to dock")
+    icon = poll.until(lambda: ours(ctx, earlier), 20.0, "the tray icon to dock")
     _, _, w, h = x11.geometry(icon)
     ctx.step("icon %#x docked, %d x %d" % (icon, w, h))
-    check(w >= 16 and h >= 16, "the docked icon is %d x %d" % (w, h))
+    check(h >= 16, "the docked icon is %d x %d" % (w, h))
+    return p, icon, earlier
+
+
+@scenario
+def windows_tray_icon_menu_and_minimize(ctx):
+    """Under Wine: the tray icon docks; its menu hides and shows the window; minimizing hides it"""
+    p, icon, _ = launch_with_icon(ctx)
+
+    ctx.step("the tray menu's 'Свернуть'")
+    choose_from_tray_menu(icon, HIDE, MENU_ITEMS)
+    poll.until(lambda: not p.shown(), 10.0, "the window to hide in the tray")
+    poll.holds(lambda: not p.shown() and p.running(), 1.0, "the window to stay hidden, the program running")
+
+    ctx.step("the tray menu's 'Показать'")
+    choose_from_tray_menu(icon, SHOW, MENU_ITEMS)
+    poll.until(p.shown, 10.0, "the window to come back")
 
     ctx.step("the title bar's minimize")
     x11.run(["xdotool", "windowminimize", str(p.window)])
     poll.until(lambda: not p.shown(), 10.0, "the minimized window to hide in the tray")
     poll.holds(lambda: not p.shown() and p.running(), 1.0, "the window to stay hidden, the program running")
     check(icon in tray_icons(ctx.session), "the tray icon went away with the window")
+
+    ctx.step("'Показать' once more")
+    choose_from_tray_menu(icon, SHOW, MENU_ITEMS)
+    poll.until(p.shown, 10.0, "the window to come back from the tray")
+
+
+@scenario
+def windows_tray_icon_back_after_shell_restart(ctx):
+    """Under Wine: when the shell restarts and loses the icon, its "TaskbarCreated" brings it back"""
+    p, icon, earlier = launch_with_icon(ctx)
+    env = ctx.session.base_env()
+
+    ctx.step("the shell forgets the icon, as a crashed Explorer does")
+    equal(ctx.prefix.run(env, ctx.shell_restart, "forget"), 0, "the exit status of 'shellrestart forget'")
+    poll.until(lambda: icon not in tray_icons(ctx.session), 10.0, "the icon to leave the tray")
+    # Nothing but the shell's announcement may bring it back.
+    poll.holds(lambda: ours(ctx, earlier) is None, 2.0, "the icon to stay away until the shell announces itself")
+
+    ctx.step("the new shell broadcasts 'TaskbarCreated'")
+    equal(ctx.prefix.run(env, ctx.shell_restart, "announce"), 0, "the exit status of 'shellrestart announce'")
+    again = poll.until(lambda: ours(ctx, earlier), 20.0, "the icon to dock again")
+    ctx.step("icon %#x docked again" % again)
+
+    ctx.step("its menu works: 'Свернуть', then 'Показать'")
+    choose_from_tray_menu(again, HIDE, MENU_ITEMS)
+    poll.until(lambda: not p.shown(), 10.0, "the window to hide in the tray")
+    choose_from_tray_menu(again, SHOW, MENU_ITEMS)
+    poll.until(p.shown, 10.0, "the window to come back")
 
 
 def settings_values(folder):
