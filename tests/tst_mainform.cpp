@@ -13,6 +13,10 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,6 +54,56 @@ protected:
         return false;
     }
 };
+
+// Where a caption's text does not fit its control, empty if it does: the text whole inside the
+// control, the control inside its parent, and clear of every other captioned control beside it.
+QStringList misfits(QWidget *window)
+{
+    struct Caption {
+        QWidget *widget;
+        QSize needed;
+        QRect area;  // what others must keep clear of: a frame's title, not the room inside it
+    };
+    QList<Caption> captions;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        const QFontMetrics fm = w->fontMetrics();
+        const QStyle *style = w->style();
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            if (label->text().isEmpty())
+                continue;
+            captions.append({w, label->wordWrap() ? QSize(w->width(), label->heightForWidth(w->width()))
+                                                  : label->sizeHint(), w->geometry()});
+        } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+            const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)
+                                  + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+            captions.append({w, QSize(indicator + fm.horizontalAdvance(box->text()), fm.height()), w->geometry()});
+        } else if (auto *button = qobject_cast<QPushButton *>(w)) {
+            const int margin = 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+            captions.append({w, QSize(margin + fm.horizontalAdvance(button->text()), fm.height()), w->geometry()});
+        } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
+            const QSize title(fm.horizontalAdvance(group->title()) + 2 * fm.averageCharWidth(), fm.height());
+            captions.append({w, title, QRect(w->pos(), title)});
+        }
+    }
+    QStringList found;
+    const auto name = [](const QWidget *w) { return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(); };
+    for (const Caption &c : std::as_const(captions)) {
+        const QRect place = c.widget->geometry();
+        if (c.needed.width() > place.width() || c.needed.height() > place.height())
+            found.append(u"%1: text of %2x%3 in %4x%5"_qs.arg(name(c.widget)).arg(c.needed.width()).arg(c.needed.height())
+                             .arg(place.width()).arg(place.height()));
+        if (!c.widget->parentWidget()->rect().contains(place))
+            found.append(u"%1: outside %2"_qs.arg(name(c.widget), name(c.widget->parentWidget())));
+        for (const Caption &other : std::as_const(captions)) {
+            if (other.widget != c.widget && other.widget->parentWidget() == c.widget->parentWidget()
+                && name(c.widget) < name(other.widget) && c.area.intersects(other.area))
+                found.append(u"%1 runs into %2"_qs.arg(name(c.widget), name(other.widget)));
+        }
+    }
+    return found;
+}
 
 QString accessibleDescription(QWidget *widget)
 {
@@ -90,6 +144,7 @@ private slots:
     void routeClickShowsDescription_data();
     void routeClickShowsDescription();
     void keyboardMoveShowsRoute();
+    void captionsFitTheirPlaces();
     void accessibleSelectionShowsRoute();
     void findEmptiesTheRoute();
     void numberOpensRoutePage();
@@ -489,6 +544,28 @@ void TestMainForm::routeClickShowsDescription()
     QCOMPARE(form->descr->text(), description);
     // The labels take the size of their text, so nothing is cut.
     QVERIFY(form->descr->width() >= form->descr->sizeHint().width());
+}
+
+void TestMainForm::captionsFitTheirPlaces()
+{
+    // The layout is in pixels, made for "MS Sans Serif": where the system has it, that is the font.
+    const QFontInfo font(form->font());
+    qInfo("font: %s, %d px", qPrintable(font.family()), font.pixelSize());
+    if (QFontDatabase::families().contains(u"MS Sans Serif"_qs))
+        QCOMPARE(font.family(), u"MS Sans Serif"_qs);
+
+    QStringList found = misfits(form.get());
+    chooseTwoStops(u"Бахметьева"_qs, u"Репное"_qs);
+    QCOMPARE(form->Label8->text(), u"нет прямых"_qs);
+    found += misfits(form.get());
+    // Every route's terminals in "Результат".
+    form->CheckBox1->setChecked(true);
+    for (const routeinfo::Entry &route : routeinfo::shippedTable()) {
+        form->descr->setText(route.description);
+        for (const QString &misfit : misfits(form.get()))
+            found.append(route.key + u": "_qs + misfit);
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(u'\n')));
 }
 
 void TestMainForm::keyboardMoveShowsRoute()
