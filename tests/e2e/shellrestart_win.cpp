@@ -1,5 +1,5 @@
 // What a restart of the Windows shell does to a program's tray icon, for the end-to-end run under
-// Wine, whose own shell neither forgets icons nor announces itself:
+// Wine, whose shell never announces itself:
 //   shellrestart forget   - the notification area loses the icons of a window titled as Qt titles
 //                           its tray-icon window, as a crashed Explorer loses every icon;
 //   shellrestart announce - the new shell's broadcast, "TaskbarCreated", on which a program adds
