@@ -8,6 +8,7 @@ from scenarios.common import *  # noqa: F401,F403
 BAKHMETEVA_ROUTE = ("12а", "Жел. Вокзал — Пирогова — Комарова")
 PROGRAM_PAGE = SITE + "/soft/"
 FORUM_THREAD = FORUM + "/index.php?showtopic=4355"
+JOURNEYS_LINK = "Как доехать с пересадкой"
 PROGRAM_LINK = "Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"
 FORUM_LINK = "Обсуждение программы на форуме %s/ - вопросы/предложения/ошибки" % FORUM.split("://", 1)[1]
 
@@ -95,24 +96,26 @@ def step_focus(ctx, p, key="Tab"):
     return [(role, name) for role, name, _ in after], said
 
 
-def tab_until(ctx, p, reached, what, key="Tab", limit=14):
-    """Moves the focus one key at a time until reached(focus); returns what Orca said after the
-    last key."""
-    for _ in range(limit):
+def tab_until(ctx, p, reached, what, tabs, key="Tab"):
+    """Moves the focus one key at a time, exactly tabs keys, to where reached(focus) holds;
+    returns what Orca said after the last key."""
+    for n in range(1, tabs + 1):
         focus, said = step_focus(ctx, p, key)
         if reached(focus):
+            if n < tabs:
+                raise AssertionError("%s reached by %d %s, not %d" % (what, n, key, tabs))
             return said
-    raise AssertionError("%s not reached by %s (focus: %r)" % (what, key, focused_name(p)))
+    raise AssertionError("%s not reached by %d %s (focus: %r)" % (what, tabs, key, focused_name(p)))
 
 
-def tab_to(ctx, p, role, name, key="Tab", limit=14):
-    return tab_until(ctx, p, lambda focus: (role, name) in focus, "%s %r" % (role, name), key, limit)
+def tab_to(ctx, p, role, name, tabs, key="Tab"):
+    return tab_until(ctx, p, lambda focus: (role, name) in focus, "%s %r" % (role, name), tabs, key)
 
 
-def tab_to_box(ctx, p, which, key="Tab", limit=14):
+def tab_to_box(ctx, p, which, tabs, key="Tab"):
     def reached(_):
         return any(a11y.has_state(a11y.fresh(a), State.FOCUSED) for a in (p.box(which), p.box_edit(which)))
-    return tab_until(ctx, p, reached, "stop box %d" % which, key, limit)
+    return tab_until(ctx, p, reached, "stop box %d" % which, tabs, key)
 
 
 def heard(said, text):
@@ -130,10 +133,10 @@ def launch_heard(ctx, folder=None):
     return p, said
 
 
-def tab_to_list(ctx, p, count):
+def tab_to_list(ctx, p, tabs, count):
     """Tabs into the result list: heard by its name and its number of routes (Orca, as with a
     stock Qt list, does not read the row the list lights on taking the focus)."""
-    said = tab_to(ctx, p, Role.LIST, "Найденные маршруты")
+    said = tab_to(ctx, p, Role.LIST, "Найденные маршруты", tabs)
     if count is not None:  # of an empty list Orca says only "list"
         check(heard(said, "List with %s" % count), "the number of routes not heard: %r" % said)
     return said
@@ -156,27 +159,27 @@ def orca_one_stop_answer_and_its_only_route(ctx):
     hear_typing(ctx, p, 1, "бах", "Бахметьева")
 
     ctx.step("Find from the keyboard: the count is heard with its caption, the focus stays on the button")
-    tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", limit=1)
+    tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", tabs=1)
     said = press_and_hear(ctx, "Return", until="Маршрутов найдено: 1")
     p.wait_results(["12а"], "1")
     wait_focus(p, Role.PUSH_BUTTON, "Найти")
 
     ctx.step("the only route: heard with its terminals in the list, shown by Space")
-    tab_to_list(ctx, p, "1 item")
+    tab_to_list(ctx, p, 5, "1 item")
     equal(p.route_shown(), ("", ""), "the result frame before the route is chosen")
     said = press_and_hear(ctx, "space", until=BAKHMETEVA_ROUTE[1])
     check(heard(said, "12а"), "the route's code not heard: %r" % said)
     wait_route_shown(p, *BAKHMETEVA_ROUTE)
 
     ctx.step("the route link, then the two web links, each opened once by keyboard")
-    said = tab_to(ctx, p, Role.LINK, "12а", limit=1)
+    said = tab_to(ctx, p, Role.LINK, "12а", tabs=1)
     check(heard(said, "12а link"), "the route link not heard as a link: %r" % said)
     press_and_hear(ctx, "Return")
     poll.until(lambda: folder.opened(), 5.0, "the route page to be handed over")
-    tab_to(ctx, p, Role.LINK, "Справочник маршрутов Воронежа ЗЕЛТА. Страница программы", limit=1)
+    tab_to(ctx, p, Role.LINK, PROGRAM_LINK, tabs=1)
     press_and_hear(ctx, "space")
     poll.until(lambda: len(folder.opened()) >= 2, 5.0, "the program page to be handed over")
-    tab_to(ctx, p, Role.LINK, FORUM_LINK, limit=1)
+    tab_to(ctx, p, Role.LINK, FORUM_LINK, tabs=1)
     press_and_hear(ctx, "Return")
     poll.until(lambda: len(folder.opened()) >= 3, 5.0, "the forum thread to be handed over")
     poll.idle(0.5)
@@ -188,7 +191,7 @@ def orca_one_stop_answer_and_its_only_route(ctx):
 def orca_arrows_through_routes_with_terminals(ctx):
     """Orca: arrowing through a longer list, each route heard with its terminals; the first Down shows the first"""
     p, _ = launch_heard(ctx)
-    tab_to_list(ctx, p, "10 items")
+    tab_to_list(ctx, p, 6, "10 items")
     said = press_and_hear(ctx, "Down", until="Репное — Вокзал")
     check(heard(said, "16в"), "the first route not heard: %r" % said)
     poll.until(lambda: p.route_shown()[0] == "16в", 5.0, "the first Down to show the first route (%r)" % (p.route_shown(),))
@@ -202,25 +205,25 @@ def orca_arrows_through_routes_with_terminals(ctx):
 def orca_hears_no_direct_routes(ctx):
     """Orca: two stops without a common route are heard as "нет прямых"; the empty list says so"""
     p, _ = launch_heard(ctx)
-    tab_to(ctx, p, Role.CHECK_BOX, SINGLE_MODE, limit=2)
+    tab_to(ctx, p, Role.CHECK_BOX, SINGLE_MODE, tabs=2)
     press_and_hear(ctx, "space")
     poll.until(lambda: p.box_enabled(2), 5.0, "the second box to be enabled")
-    tab_to_box(ctx, p, 2, key="shift+Tab", limit=2)
+    tab_to_box(ctx, p, 2, key="shift+Tab", tabs=2)
     hear_typing(ctx, p, 2, "реп", "Репное")  # lower case: with Shift, Orca also names the modifier
-    tab_to_box(ctx, p, 1, key="shift+Tab", limit=1)
+    tab_to_box(ctx, p, 1, key="shift+Tab", tabs=1)
     hear_typing(ctx, p, 1, "бах", "Бахметьева")
-    tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", limit=2)
+    tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", tabs=2)
     press_and_hear(ctx, "Return", until="нет прямых")
     p.wait_results([], "нет прямых")
     # The journeys link shows after "нет прямых", next to "Найти" in the Tab order.
-    said = tab_to_list(ctx, p, None)
+    tab_to(ctx, p, Role.LINK, JOURNEYS_LINK, tabs=1)
+    said = tab_to_list(ctx, p, 5, None)
     check(heard(said, "маршрутов не найдено"), "the empty list does not say it is empty: %r" % said)
     check(not heard(said, "Выберите маршрут"), "the empty list asks to choose a route: %r" % said)
 
 
 # --- the journeys window ------------------------------------------------------
 
-JOURNEYS_LINK = "Как доехать с пересадкой"
 JOURNEYS = "Варианты с пересадкой"
 # Route codes in the page address, as the program writes them.
 LATIN = {"а": "a", "б": "b", "в": "v", "д": "d", "к": "k", "м": "m", "н": "n", "с": "s", "т": "t", "ш": "sh"}
@@ -268,7 +271,7 @@ def orca_journeys_by_keyboard(ctx):
     p.wait_results([], "нет прямых")
 
     ctx.step("the link after «нет прямых», by Tab; Return opens the journeys, heard as they come up")
-    tab_to(ctx, p, Role.LINK, JOURNEYS_LINK, limit=3)
+    tab_to(ctx, p, Role.LINK, JOURNEYS_LINK, tabs=3)
     r = reader(ctx)
     mark = r.mark()
     x11.key("Return")
@@ -303,12 +306,12 @@ def orca_journeys_by_keyboard(ctx):
     check(codes[0] in terminals, "the first route %r has no terminals to hear" % codes[0])
 
     ctx.step("Tab to each route link of the journey; Return and Space open each page once")
-    said = tab_to(ctx, p, Role.LINK, codes[0], limit=1)
+    said = tab_to(ctx, p, Role.LINK, codes[0], tabs=1)
     check(heard(said, codes[0] + " link"), "the route link not heard as a link: %r" % said)
     check(heard(said, "Маршрут 1-й поездки"), "the link's description not heard: %r" % said)
     press_and_hear(ctx, "Return")
     poll.until(lambda: folder.opened(), 5.0, "the route page to be handed over")
-    tab_to(ctx, p, Role.LINK, codes[1], limit=1)
+    tab_to(ctx, p, Role.LINK, codes[1], tabs=1)
     press_and_hear(ctx, "space")
     poll.until(lambda: len(folder.opened()) >= 2, 5.0, "the second route page to be handed over")
     r.settle(r.mark(), quiet=1.0)
@@ -321,7 +324,7 @@ def orca_left_click_opens_once(ctx):
     """Orca: its left click on a link in flat review opens the page once, even when it clicks again and presses"""
     folder = ctx.folder()
     p, _ = launch_heard(ctx, folder)
-    tab_to_list(ctx, p, "10 items")
+    tab_to_list(ctx, p, 6, "10 items")
     r = reader(ctx)
     start = r.mark()
     press_and_hear(ctx, "KP_Subtract", until="Entering flat review")
