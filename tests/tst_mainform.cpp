@@ -161,6 +161,8 @@ private slots:
     void linksOpenByKeyboardOnce_data();
     void linksOpenByKeyboardOnce();
     void focusedLinkShowsAFrame();
+    void oneActivationOpensOnePage_data();
+    void oneActivationOpensOnePage();
 
     void findIsHeardWhereTheFocusIs_data();
     void findIsHeardWhereTheFocusIs();
@@ -1001,6 +1003,73 @@ void TestMainForm::linksOpenByKeyboardOnce()
     QApplication::sendEvent(link, &repeat);
     QCOMPARE(opened, QStringList{address});
     QCOMPARE(QApplication::focusWidget(), link);
+}
+
+void TestMainForm::oneActivationOpensOnePage_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("pages");  // the routes whose pages open, in order
+
+    const QString a = u"52ав"_qs, b = u"1нв"_qs;
+    // A screen reader's one click when it misses the pointer's move: two clicks arriving as a
+    // double click, and its press action, before them or after.
+    QTest::newRow("Orca's click and its fallbacks") << QStringList{u"double click"_qs, u"press action"_qs}
+                                                    << QStringList{a};
+    QTest::newRow("Orca's fallbacks, its clicks late") << QStringList{u"press action"_qs, u"double click"_qs}
+                                                       << QStringList{a};
+    QTest::newRow("a double click") << QStringList{u"double click"_qs} << QStringList{a};
+    QTest::newRow("a click, then the press action") << QStringList{u"click"_qs, u"press action"_qs} << QStringList{a};
+    QTest::newRow("the press action alone") << QStringList{u"press action"_qs} << QStringList{a};
+    QTest::newRow("two clicks") << QStringList{u"click"_qs, u"click"_qs} << QStringList{a, a};
+    QTest::newRow("a click, then Return") << QStringList{u"click"_qs, u"Return"_qs} << QStringList{a, a};
+    QTest::newRow("a click, a key, the press action")
+        << QStringList{u"click"_qs, u"Return"_qs, u"press action"_qs} << QStringList{a, a, a};
+    QTest::newRow("a click, another route, the press action")
+        << QStringList{u"click"_qs, u"other route"_qs, u"press action"_qs} << QStringList{a, b};
+    QTest::newRow("a click, the press action a while later")
+        << QStringList{u"click"_qs, u"wait"_qs, u"press action"_qs} << QStringList{a, a};
+    QTest::newRow("the press action, a click a while later")
+        << QStringList{u"press action"_qs, u"wait"_qs, u"click"_qs} << QStringList{a, a};
+}
+
+// What is one activation of the route link opens one page; each deliberate one opens its own.
+void TestMainForm::oneActivationOpensOnePage()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, pages);
+    form->ComboBox1->setSelectedIndex(stop(u"Цирк"_qs));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    const auto choose = [&](const QString &code) { clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(code))); };
+    choose(u"52ав"_qs);
+    LinkLabel *link = form->number;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+    const QPoint at(3, 3);
+    const auto send = [&](QEvent::Type type) {
+        QMouseEvent event(type, at, link->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(link, &event);
+    };
+    for (const QString &step : std::as_const(steps)) {
+        if (step == u"click") {
+            QTest::mouseClick(link, Qt::LeftButton, {}, at);
+        } else if (step == u"double click") {  // as a widget receives one
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease})
+                send(type);
+        } else if (step == u"press action") {
+            iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else if (step == u"Return") {
+            QTest::keyClick(link, Qt::Key_Return);
+        } else if (step == u"other route") {
+            choose(u"1нв"_qs);
+        } else if (step == u"wait") {
+            QTest::qWait(LinkLabel::kOneActivation + 100);
+        }
+    }
+    QStringList expected;
+    for (const QString &code : std::as_const(pages))
+        expected.append(routeinfo::routePageAddress(u"https://zelta.example.org"_qs, code));
+    QCOMPARE(opened, expected);
 }
 
 // The keyboard's place is seen on a link as on a button.

@@ -54,6 +54,24 @@ QStringList manyMiddles(int middles)
     return lines;
 }
 
+QString description(QWidget *w)
+{
+    return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
+}
+
+// What choosing a journey shows below the list, leg by leg: each code, and its terminals when known.
+QString shownLegs(const TPeresadkiForm *w)
+{
+    QStringList legs;
+    for (int i = 0; i < TPeresadkiForm::kMaxLegs; ++i) {
+        if (!w->Codes[i]->isVisible())
+            continue;
+        const QString terminals = w->Terminals[i]->text();
+        legs.append(terminals.isEmpty() ? w->Codes[i]->text() : w->Codes[i]->text() + u": "_qs + terminals);
+    }
+    return legs.join(u"; "_qs);
+}
+
 }  // namespace
 
 class TestPeresadkiForm : public QObject
@@ -73,6 +91,8 @@ private slots:
     void codesOpenTheirPages();
     void keyboardAlone();
     void accessibilityTree();
+    void rowsTellTheirRoutesAndTerminals();
+    void descriptionsFollowTheJourneyShown();
     void twoChangesListedUpToThirtyAndCounted();
     void saysSoWhenNothingJoins();
     void looksLikeTheMainWindow();
@@ -278,10 +298,13 @@ void TestPeresadkiForm::keyboardAlone()
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(QApplication::focusWidget(), w->Journeys);
+    const QImage unfocused = w->Codes[0]->grab().toImage();
     QTest::keyClick(w->Journeys, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w->Codes[0]);
+    QVERIFY(w->Codes[0]->grab().toImage() != unfocused);  // the focus frame
     QTest::keyClick(w->Codes[0], Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w->Codes[1]);
+    QCOMPARE(w->Codes[0]->grab().toImage(), unfocused);
     QTest::keyClick(w->Codes[1], Qt::Key_Return);
     QCOMPARE(opened, QStringList{kList + u"16v"_qs});
     QTest::keyClick(w->Codes[1], Qt::Key_Space);
@@ -302,6 +325,12 @@ void TestPeresadkiForm::accessibilityTree()
     QVERIFY(w);
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(w);
     QCOMPARE(window->text(QAccessible::Name), w->windowTitle());
+    // A dialog's texts that name no control are what a screen reader reads as it comes up.
+    QCOMPARE(window->role(), QAccessible::Dialog);
+    QAccessibleInterface *summary = QAccessible::queryAccessibleInterface(w->Summary);
+    QCOMPARE(summary->role(), QAccessible::StaticText);
+    QCOMPARE(summary->text(QAccessible::Name), w->Summary->text());
+    QVERIFY(summary->relations().isEmpty());
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w->Journeys);
     QCOMPARE(list->text(QAccessible::Name), u"Варианты с пересадкой"_qs);
     QVERIFY(!list->text(QAccessible::Description).isEmpty());
@@ -324,6 +353,73 @@ void TestPeresadkiForm::accessibilityTree()
     QCOMPARE(close->text(QAccessible::Name), u"Закрыть"_qs);
     close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QTRY_VERIFY(!shown());
+}
+
+// Each row is heard with the routes and terminals that choosing it shows; a route the route table
+// does not know is heard by its code alone.
+void TestPeresadkiForm::rowsTellTheirRoutesAndTerminals()
+{
+    TPeresadkiForm *w = openJourneys(u"15 квартал (ТЦ Московский проспект)"_qs, u"Бахметьева"_qs);
+    QVERIFY(w);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w->Journeys);
+    QVERIFY(w->Journeys->count() > 1);
+    for (int row = 0; row < w->Journeys->count(); ++row) {
+        clickRow(w->Journeys, row);
+        QVERIFY(!w->Terminals[0]->text().isEmpty());
+        const QString heard = list->tableInterface()->cellAt(row, 0)->text(QAccessible::Description);
+        QCOMPARE(heard, shownLegs(w));
+        QVERIFY(heard.startsWith(w->Codes[0]->text() + u": "_qs + w->Terminals[0]->text()));
+    }
+
+    stops::Table table;
+    const QStringList names = stops::load(manyMiddles(2), table);
+    TPeresadkiForm unknown(peresadki::journeys(table, 0, int(names.size()) - 1), names, 0, int(names.size()) - 1,
+                           form.get());
+    unknown.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&unknown));
+    QCOMPARE(unknown.Journeys->item(0)->data(Qt::AccessibleDescriptionRole).toString(), u"A; M0; B"_qs);
+    QCOMPARE(shownLegs(&unknown), u"A; M0; B"_qs);
+}
+
+// A link, its terminals and its change say what they show, and nothing while they show nothing;
+// an empty link has no tooltip to be read in place of a description.
+void TestPeresadkiForm::descriptionsFollowTheJourneyShown()
+{
+    const auto leg = [](int n) { return u"Маршрут %1-й поездки; открыть его страницу на сайте"_qs.arg(n); };
+    TPeresadkiForm *w = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
+    QVERIFY(w);
+    QCOMPARE(description(w->Codes[0]), leg(1));
+    QCOMPARE(description(w->Codes[1]), leg(2));
+    QCOMPARE(description(w->Codes[2]), QString());
+    QCOMPARE(w->Codes[0]->toolTip(), u"Открыть страницу на сайте"_qs);
+    QCOMPARE(w->Codes[2]->toolTip(), QString());
+    QCOMPARE(description(w->Terminals[0]), u"Конечные остановки маршрута"_qs);
+    QCOMPARE(description(w->Terminals[2]), QString());
+    QCOMPARE(description(w->Changes[0]), u"Где пересесть"_qs);
+    QCOMPARE(description(w->Changes[1]), QString());
+
+    // The journey unchosen (Ctrl and a click): nothing shown, nothing described.
+    QTest::mouseClick(w->Journeys->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      w->Journeys->visualItemRect(w->Journeys->item(0)).center());
+    QVERIFY(w->Journeys->selectedItems().isEmpty());
+    for (int i = 0; i < TPeresadkiForm::kMaxLegs; ++i) {
+        QVERIFY(!w->Codes[i]->isVisible());
+        QCOMPARE(description(w->Codes[i]), QString());
+        QCOMPARE(description(w->Terminals[i]), QString());
+    }
+    QCOMPARE(description(w->Changes[0]), QString());
+
+    // Three routes the route table does not know: each link described, no terminals to describe.
+    stops::Table table;
+    const QStringList names = stops::load(manyMiddles(1), table);
+    TPeresadkiForm three(peresadki::journeys(table, 0, int(names.size()) - 1), names, 0, int(names.size()) - 1,
+                         form.get());
+    for (int i = 0; i < TPeresadkiForm::kMaxLegs; ++i) {
+        QCOMPARE(description(three.Codes[i]), leg(i + 1));
+        QCOMPARE(three.Terminals[i]->text(), QString());
+        QCOMPARE(description(three.Terminals[i]), QString());
+    }
+    QCOMPARE(description(three.Changes[1]), u"Где пересесть"_qs);
 }
 
 void TestPeresadkiForm::twoChangesListedUpToThirtyAndCounted()

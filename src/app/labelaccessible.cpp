@@ -57,7 +57,7 @@ QStringList LabelAccessible::actionNames() const
 void LabelAccessible::doAction(const QString &actionName)
 {
     if (actionName == pressAction() && role() == QAccessible::Link && widget()->isEnabled()) {
-        emit static_cast<LinkLabel *>(widget())->clicked();
+        static_cast<LinkLabel *>(widget())->pressAction();
         return;
     }
     QAccessibleWidget::doAction(actionName);

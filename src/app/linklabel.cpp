@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+#include <utility>
+
 LinkLabel::LinkLabel(const QString &text, QWidget *parent) : SizedLabel(text, parent)
 {
     QFont f = font();
@@ -20,6 +22,9 @@ LinkLabel::LinkLabel(const QString &text, QWidget *parent) : SizedLabel(text, pa
 void LinkLabel::setText(const QString &text)
 {
     SizedLabel::setText(text);
+    // A link to something else now.
+    m_lastClick.invalidate();
+    m_lastPressAction.invalidate();
     followText();
 }
 
@@ -52,10 +57,42 @@ QColor LinkLabel::color() const
     return palette().color(QPalette::WindowText);
 }
 
+namespace {
+
+bool within(const QElapsedTimer &since, int ms)
+{
+    return since.isValid() && since.elapsed() < ms;
+}
+
+}  // namespace
+
+// A screen reader's click is not always one. When Orca 43 does not see the pointer move after
+// its click, it clicks again at the link's centre and then presses the link through its action;
+// both clicks may reach the program late, together, as a double click, and after the press
+// action. One page for all three.
+void LinkLabel::pressAction()
+{
+    const bool clickedJustNow = within(m_lastClick, kOneActivation);
+    m_lastPressAction.start();
+    if (!clickedJustNow)
+        emit clicked();
+}
+
+void LinkLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second click of a double click on this link, not one that began on another control.
+    m_doubleClick = event->button() == Qt::LeftButton && within(m_lastClick, kOneActivation);
+    SizedLabel::mouseDoubleClickEvent(event);
+}
+
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+    const bool second = std::exchange(m_doubleClick, false);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && !second) {
+        m_lastClick.start();
+        if (!within(m_lastPressAction, kOneActivation))
+            emit clicked();
+    }
     SizedLabel::mouseReleaseEvent(event);
 }
 
@@ -76,9 +113,12 @@ void LinkLabel::keyPressEvent(QKeyEvent *event)
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
         && !(event->modifiers() & ~Qt::KeypadModifier)) {
-        // A held key opens the page once, not once per repeat.
-        if (!event->isAutoRepeat())
+        // A held key opens the page once, not once per repeat; each press of its own is meant.
+        if (!event->isAutoRepeat()) {
+            m_lastClick.invalidate();
+            m_lastPressAction.invalidate();
             emit clicked();
+        }
         event->accept();
         return;
     }

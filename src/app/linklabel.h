@@ -3,6 +3,7 @@
 #include "sizedlabel.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 
 // An underlined label with a hand cursor that reports clicks and mouse hover.
 // The colour is the caller's to set (setColor), so a link may or may not light up.
@@ -25,12 +26,19 @@ public:
     void setColor(const QColor &color);
     QColor color() const;
 
+    // Assistive technology's press action: opens the link. A click and a press action on the same
+    // link within kOneActivation of each other are one activation, as a screen reader's own
+    // fallback for its click makes them.
+    void pressAction();
+    static constexpr int kOneActivation = 1000;  // ms
+
 signals:
     void clicked();
     void mouseMoved();
     void mouseLeft();
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -42,4 +50,8 @@ private:
 
     QString m_shownDescription;
     QString m_emptyDescription;
+    // Of the text it shows now, with no key pressed on it since.
+    QElapsedTimer m_lastClick;
+    QElapsedTimer m_lastPressAction;
+    bool m_doubleClick = false;  // the button went down for the second click of a double click
 };

@@ -8,6 +8,7 @@
 #include "webaddress.h"
 #include "windowpalette.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QGridLayout>
 #include <QListWidget>
@@ -32,6 +33,35 @@ QString quotedList(const QList<int> &stops, const QStringList &names)
         quoted.append(u'«' + names.value(s) + u'»');
     return quoted.join(QStringLiteral(", "));
 }
+
+const QString kOpenPage = QStringLiteral("Открыть страницу на сайте");
+
+// A journey's row tells assistive technology each of its routes with the route's terminals, what
+// choosing the row shows below the list: heard as the row becomes current, without reading on.
+class JourneyItem : public QListWidgetItem
+{
+public:
+    JourneyItem(const peresadki::Journey &journey, const QStringList &names, QListWidget *list)
+        : QListWidgetItem(peresadki::describe(journey, names), list), m_codes(journey.codes)
+    {
+    }
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::AccessibleDescriptionRole)
+            return QListWidgetItem::data(role);
+        // Looked up when asked, as the result list's rows do.
+        QStringList legs;
+        for (const QString &code : m_codes) {
+            const auto terminals = routeinfo::lookup(code);
+            legs.append(terminals ? code + QStringLiteral(": ") + *terminals : code);
+        }
+        return legs.join(QStringLiteral("; "));
+    }
+
+private:
+    QStringList m_codes;
+};
 
 }  // namespace
 
@@ -82,6 +112,8 @@ QString TPeresadkiForm::summary(const peresadki::Journeys &found)
 void TPeresadkiForm::createControls()
 {
     auto *layout = new QVBoxLayout(this);
+    // A plain label of the window, tied to no control: a screen reader reads such texts of a
+    // dialog as it comes up, so what was found is heard first while the focus stays on the list.
     Summary = new SizedLabel(summary(m_found), this);
     Summary->setObjectName(QStringLiteral("Summary"));
     Summary->setWordWrap(true);
@@ -93,9 +125,10 @@ void TPeresadkiForm::createControls()
     Journeys->setAccessibleDescription(QStringLiteral("Выберите вариант, чтобы увидеть его маршруты и их конечные остановки"));
     Journeys->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const peresadki::Journey &j : std::as_const(m_found.list)) {
-        auto *row = new QListWidgetItem(peresadki::describe(j, m_names), Journeys);
+        auto *row = new JourneyItem(j, m_names, Journeys);
         row->setToolTip(row->text());
     }
+    Journeys->installEventFilter(this);
     Journeys->setVisible(!m_found.list.isEmpty());
     Journeys->setMinimumSize(460, 160);
     layout->addWidget(Journeys, 1);
@@ -111,20 +144,18 @@ void TPeresadkiForm::createControls()
     for (int i = 0; i < kMaxLegs; ++i) {
         Codes[i] = new LinkLabel({}, this);
         Codes[i]->setObjectName(QStringLiteral("Code%1").arg(i + 1));
-        Codes[i]->setToolTip(QStringLiteral("Открыть страницу на сайте"));
-        Codes[i]->setAccessibleDescription(QStringLiteral("Маршрут %1-й поездки; открыть его страницу на сайте").arg(i + 1));
+        // An empty link is hidden, and says nothing of a route it does not have.
+        Codes[i]->setDescriptions(QStringLiteral("Маршрут %1-й поездки; открыть его страницу на сайте").arg(i + 1), {});
         connect(Codes[i], &LinkLabel::clicked, this, [this, i] { openRoute(i); });
         Terminals[i] = new SizedLabel({}, this);
         Terminals[i]->setObjectName(QStringLiteral("Terminals%1").arg(i + 1));
         Terminals[i]->setWordWrap(true);
-        Terminals[i]->setAccessibleDescription(QStringLiteral("Конечные остановки маршрута"));
         legs->addWidget(Codes[i], 2 * i, 0, Qt::AlignTop);
         legs->addWidget(Terminals[i], 2 * i, 1);
         if (i + 1 < kMaxLegs) {
             Changes[i] = new SizedLabel({}, this);
             Changes[i]->setObjectName(QStringLiteral("Change%1").arg(i + 1));
             Changes[i]->setWordWrap(true);
-            Changes[i]->setAccessibleDescription(QStringLiteral("Где пересесть"));
             legs->addWidget(Changes[i], 2 * i + 1, 0, 1, 2);
         }
     }
@@ -175,12 +206,18 @@ void TPeresadkiForm::showSelected()
         const QString code = shown ? j->codes.at(i) : QString();
         Codes[i]->setText(code);
         Codes[i]->setVisible(shown);
-        Terminals[i]->setText(shown ? routeinfo::lookup(code).value_or(QString()) : QString());
+        // The tooltip would stand in for a missing description: none on a link that opens nothing.
+        Codes[i]->setToolTip(shown ? kOpenPage : QString());
+        const QString terminals = shown ? routeinfo::lookup(code).value_or(QString()) : QString();
+        Terminals[i]->setText(terminals);
         Terminals[i]->setVisible(shown);
+        Terminals[i]->setAccessibleDescription(terminals.isEmpty() ? QString()
+                                                                   : QStringLiteral("Конечные остановки маршрута"));
         if (i + 1 < kMaxLegs) {
             const bool change = j && i < j->changes.size();
             Changes[i]->setText(change ? QStringLiteral("пересадка: ") + quotedList(j->changes.at(i), m_names) : QString());
             Changes[i]->setVisible(change);
+            Changes[i]->setAccessibleDescription(change ? QStringLiteral("Где пересесть") : QString());
         }
     }
 }
@@ -208,8 +245,23 @@ void TPeresadkiForm::placeOver(QWidget *owner)
     move(frame.topLeft());
 }
 
+void TPeresadkiForm::tellCurrentJourney()
+{
+    // Qt reports the list taking the focus, not the row it stands on, and a screen reader reads the
+    // list alone. The row is the journey the window shows: reported after the list's own focus
+    // (Qt sends that after the focus-in event), it is heard with its routes.
+    const QModelIndex current = Journeys->currentIndex();
+    if (!Journeys->hasFocus() || !current.isValid())
+        return;
+    QAccessibleEvent focus(Journeys, QAccessible::Focus);
+    focus.setChild(current.row());
+    QAccessible::updateAccessibility(&focus);
+}
+
 bool TPeresadkiForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Journeys && event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(this, &TPeresadkiForm::tellCurrentJourney, Qt::QueuedConnection);
     // Hidden with the main window (to the tray), and back with it; a minimize by the desktop is its own.
     if (watched == parent() && !event->spontaneous()) {
         if (event->type() == QEvent::Hide && isVisible()) {

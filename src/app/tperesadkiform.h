@@ -43,6 +43,7 @@ private:
     void createControls();
     void placeOver(QWidget *owner);
     void showSelected();
+    void tellCurrentJourney();
     void openRoute(int leg);
 
     peresadki::Journeys m_found;

@@ -8,6 +8,9 @@ from scenarios.common import *  # noqa: F401,F403
 BAKHMETEVA_ROUTE = ("12а", "Жел. Вокзал — Пирогова — Комарова")
 PROGRAM_PAGE = SITE + "/soft/"
 FORUM_THREAD = FORUM + "/index.php?showtopic=4355"
+JOURNEYS_LINK = "Как доехать с пересадкой"
+PROGRAM_LINK = "Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"
+FORUM_LINK = "Обсуждение программы на форуме %s/ - вопросы/предложения/ошибки" % FORUM.split("://", 1)[1]
 
 
 def reader(ctx):
@@ -48,17 +51,71 @@ def hear_typing(ctx, p, which, letters, stop):
     wait_box_text(p, which, stop, "the typed letters to complete")
 
 
-def focused_name(p):
-    """(role, name) of what has the focus: a control, or a row of the result list."""
-    def focused(a):
+def focused(p):
+    """What has the focus in any window of the program now showing: a control, and the row of a
+    list that has it."""
+    def has_focus(a):
         return a11y.has_state(a11y.fresh(a), State.FOCUSED)
-    found = a11y.find_all(a11y.fresh(p.frame), where=focused) + [i for i in p.result_items() if focused(i)]
-    return [(a11y.role(a), a11y.name(a)) for a in found]
+    windows = [w for w in a11y.children(a11y.fresh(p.app)) if a11y.has_state(w, State.SHOWING)]
+    found = []
+    for w in windows:
+        for a in a11y.find_all(w, where=has_focus):
+            found.append(a)
+            if a11y.role(a) == Role.LIST:
+                found.extend(i for i in a11y.children(a) if has_focus(i))
+    return found
+
+
+def focused_name(p):
+    """(role, name) of what has the focus."""
+    return [(a11y.role(a), a11y.name(a)) for a in focused(p)]
 
 
 def wait_focus(p, role, name):
     poll.until(lambda: (role, name) in focused_name(p), 5.0,
                "%s %r to take the focus (focused: %r)" % (role, name, focused_name(p)))
+
+
+def step_focus(ctx, p, key="Tab"):
+    """Presses one key that moves the focus; waits for the focus to move and for Orca to speak of
+    the control it lands on, so that the next key is not sent while Orca still works through this
+    one (under load it then reads only the last of several). Returns (focus, what Orca said)."""
+    def where():  # two stop boxes may show the same stop: told apart by their places
+        return [(a11y.role(a), a11y.name(a), tuple(a11y.extents(a))) for a in focused(p)]
+    r = reader(ctx)
+    before = where()
+    mark = r.mark()
+    x11.key(key)
+    after = poll.until(lambda: (lambda f: f if f and f != before else None)(where()), 10.0,
+                       "the focus to move from %r" % (before,))
+    control = next((name for role, name, _ in after if role != Role.LIST_ITEM and name), None)
+    if control:
+        r.wait_said(mark, control)
+    said = r.settle(mark)
+    ctx.step("%s: focus %r; Orca said %r" % (key, [n for _, n, _ in after], said))
+    return [(role, name) for role, name, _ in after], said
+
+
+def tab_until(ctx, p, reached, what, tabs, key="Tab"):
+    """Moves the focus one key at a time, exactly tabs keys, to where reached(focus) holds;
+    returns what Orca said after the last key."""
+    for n in range(1, tabs + 1):
+        focus, said = step_focus(ctx, p, key)
+        if reached(focus):
+            if n < tabs:
+                raise AssertionError("%s reached by %d %s, not %d" % (what, n, key, tabs))
+            return said
+    raise AssertionError("%s not reached by %d %s (focus: %r)" % (what, tabs, key, focused_name(p)))
+
+
+def tab_to(ctx, p, role, name, tabs, key="Tab"):
+    return tab_until(ctx, p, lambda focus: (role, name) in focus, "%s %r" % (role, name), tabs, key)
+
+
+def tab_to_box(ctx, p, which, tabs, key="Tab"):
+    def reached(_):
+        return any(a11y.has_state(a11y.fresh(a), State.FOCUSED) for a in (p.box(which), p.box_edit(which)))
+    return tab_until(ctx, p, reached, "stop box %d" % which, tabs, key)
 
 
 def heard(said, text):
@@ -79,12 +136,9 @@ def launch_heard(ctx, folder=None):
 def tab_to_list(ctx, p, tabs, count):
     """Tabs into the result list: heard by its name and its number of routes (Orca, as with a
     stock Qt list, does not read the row the list lights on taking the focus)."""
-    said = press_and_hear(ctx, *["Tab"] * tabs, until="Найденные маршруты")
+    said = tab_to(ctx, p, Role.LIST, "Найденные маршруты", tabs)
     if count is not None:  # of an empty list Orca says only "list"
         check(heard(said, "List with %s" % count), "the number of routes not heard: %r" % said)
-    return said
-    poll.until(lambda: any(name == "Найденные маршруты" or role == Role.LIST_ITEM for role, name in focused_name(p)),
-               5.0, "the result list to take the focus (focused: %r)" % (focused_name(p),))
     return said
 
 
@@ -105,8 +159,7 @@ def orca_one_stop_answer_and_its_only_route(ctx):
     hear_typing(ctx, p, 1, "бах", "Бахметьева")
 
     ctx.step("Find from the keyboard: the count is heard with its caption, the focus stays on the button")
-    press_and_hear(ctx, "Tab")
-    wait_focus(p, Role.PUSH_BUTTON, "Найти")
+    tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", tabs=1)
     said = press_and_hear(ctx, "Return", until="Маршрутов найдено: 1")
     p.wait_results(["12а"], "1")
     wait_focus(p, Role.PUSH_BUTTON, "Найти")
@@ -119,16 +172,14 @@ def orca_one_stop_answer_and_its_only_route(ctx):
     wait_route_shown(p, *BAKHMETEVA_ROUTE)
 
     ctx.step("the route link, then the two web links, each opened once by keyboard")
-    said = press_and_hear(ctx, "Tab", until="link")
-    wait_focus(p, Role.LINK, "12а")
-    check(heard(said, "12а"), "the route link not heard: %r" % said)
+    said = tab_to(ctx, p, Role.LINK, "12а", tabs=1)
+    check(heard(said, "12а link"), "the route link not heard as a link: %r" % said)
     press_and_hear(ctx, "Return")
     poll.until(lambda: folder.opened(), 5.0, "the route page to be handed over")
-    said = press_and_hear(ctx, "Tab")
-    wait_focus(p, Role.LINK, "Справочник маршрутов Воронежа ЗЕЛТА. Страница программы")
+    tab_to(ctx, p, Role.LINK, PROGRAM_LINK, tabs=1)
     press_and_hear(ctx, "space")
     poll.until(lambda: len(folder.opened()) >= 2, 5.0, "the program page to be handed over")
-    press_and_hear(ctx, "Tab")
+    tab_to(ctx, p, Role.LINK, FORUM_LINK, tabs=1)
     press_and_hear(ctx, "Return")
     poll.until(lambda: len(folder.opened()) >= 3, 5.0, "the forum thread to be handed over")
     poll.idle(0.5)
@@ -154,20 +205,149 @@ def orca_arrows_through_routes_with_terminals(ctx):
 def orca_hears_no_direct_routes(ctx):
     """Orca: two stops without a common route are heard as "нет прямых"; the empty list says so"""
     p, _ = launch_heard(ctx)
-    press_and_hear(ctx, "Tab", "Tab")
-    wait_focus(p, Role.CHECK_BOX, SINGLE_MODE)
+    tab_to(ctx, p, Role.CHECK_BOX, SINGLE_MODE, tabs=2)
     press_and_hear(ctx, "space")
     poll.until(lambda: p.box_enabled(2), 5.0, "the second box to be enabled")
-    press_and_hear(ctx, "shift+Tab", "shift+Tab")
+    tab_to_box(ctx, p, 2, key="shift+Tab", tabs=2)
     hear_typing(ctx, p, 2, "реп", "Репное")  # lower case: with Shift, Orca also names the modifier
-    press_and_hear(ctx, "shift+Tab")
+    tab_to_box(ctx, p, 1, key="shift+Tab", tabs=1)
     hear_typing(ctx, p, 1, "бах", "Бахметьева")
-    press_and_hear(ctx, "Tab", "Tab")
-    wait_focus(p, Role.PUSH_BUTTON, "Найти")
+    tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", tabs=2)
     press_and_hear(ctx, "Return", until="нет прямых")
     p.wait_results([], "нет прямых")
     # The journeys link shows after "нет прямых", next to "Найти" in the Tab order.
-    said = tab_to_list(ctx, p, 6, None)
-    wait_focus(p, Role.LIST, "Найденные маршруты")
+    tab_to(ctx, p, Role.LINK, JOURNEYS_LINK, tabs=1)
+    said = tab_to_list(ctx, p, 5, None)
     check(heard(said, "маршрутов не найдено"), "the empty list does not say it is empty: %r" % said)
     check(not heard(said, "Выберите маршрут"), "the empty list asks to choose a route: %r" % said)
+
+
+# --- the journeys window ------------------------------------------------------
+
+JOURNEYS = "Варианты с пересадкой"
+# Route codes in the page address, as the program writes them.
+LATIN = {"а": "a", "б": "b", "в": "v", "д": "d", "к": "k", "м": "m", "н": "n", "с": "s", "т": "t", "ш": "sh"}
+
+
+def route_page(code):
+    return SITE + "/list/" + "".join(LATIN.get(c, c) for c in code)
+
+
+def shipped_terminals(ctx):
+    with open(ctx.source("src", "routeinfo", "routes.txt"), encoding="utf-8") as f:
+        return dict(line.rstrip("\n").split("\t", 1) for line in f if "\t" in line)
+
+
+def legs_heard_as(codes, terminals):
+    """What a journey's row should be heard with: each route with its terminals, when known."""
+    return "; ".join(c + ": " + terminals[c] if c in terminals else c for c in codes)
+
+
+def journeys_window(p):
+    return poll.until(lambda: next((d for d in p.dialogs() if a11y.name(d).startswith("С пересадкой: ")), None),
+                      10.0, "the journeys window to open")
+
+
+def shown_legs(win):
+    """The route codes the window shows for the chosen journey, top to bottom."""
+    links = [l for l in a11y.find_all(a11y.fresh(win), Role.LINK) if a11y.has_state(l, State.SHOWING)]
+    return [a11y.name(l) for l in sorted(links, key=lambda l: a11y.extents(l)[1])]
+
+
+def journey_rows(win):
+    journeys = a11y.find(win, Role.LIST, JOURNEYS)
+    return [a11y.name(i) for i in a11y.children(a11y.fresh(journeys))]
+
+
+@on_desktop("orca")
+@scenario
+def orca_journeys_by_keyboard(ctx):
+    """Orca: the journeys window opened by keyboard is heard with what it found; each journey with its routes and terminals; a route link opens once"""
+    terminals = shipped_terminals(ctx)
+    folder = ctx.folder()
+    # Two-stop mode, "15 квартал (ТЦ Московский проспект)" and "Бахметьева": no direct route, many journeys.
+    folder.write_options("[program]\nselect=0\nfirst=0\nsecond=21\n")
+    p, _ = launch_heard(ctx, folder)
+    p.wait_results([], "нет прямых")
+
+    ctx.step("the link after «нет прямых», by Tab; Return opens the journeys, heard as they come up")
+    tab_to(ctx, p, Role.LINK, JOURNEYS_LINK, tabs=3)
+    r = reader(ctx)
+    mark = r.mark()
+    x11.key("Return")
+    win = journeys_window(p)
+    rows = journey_rows(win)
+    check(len(rows) > 1, "expected several journeys, found %r" % rows)
+    summary = a11y.name(a11y.find_all(a11y.fresh(win), Role.LABEL)[0])
+    check(summary.startswith("Прямых маршрутов нет. С одной пересадкой: %d вариант" % len(rows)),
+          "the window's summary: %r" % summary)
+    first = legs_heard_as(shown_legs(win), terminals)
+    r.wait_said(mark, first)
+    said = r.settle(mark)
+    ctx.step("opened: Orca said %r" % (said,))
+    check(heard(said, summary), "the summary not heard: %r" % said)
+    check(heard(said, rows[0]), "the chosen journey not heard: %r" % said)
+    wait_focus(p, Role.LIST, JOURNEYS)
+    wait_focus(p, Role.LIST_ITEM, rows[0])
+    check(" до " in rows[0] and ", там " in rows[0], "a row as a rider reads it: %r" % rows[0])
+
+    ctx.step("Down: the next journey heard with its routes and terminals, and shown")
+    mark = r.mark()
+    x11.key("Down")
+    wait_focus(p, Role.LIST_ITEM, rows[1])
+    codes = poll.until(lambda: (lambda c: c if c and rows[1].startswith(c[0] + " до ") else None)(shown_legs(win)),
+                       5.0, "the second journey's routes to show")
+    second = legs_heard_as(codes, terminals)
+    r.wait_said(mark, second)
+    said = r.settle(mark)
+    ctx.step("Down: Orca said %r" % (said,))
+    check(heard(said, rows[1]), "the journey not heard: %r" % said)
+    check(second != first, "the two journeys are heard alike: %r" % second)
+    check(codes[0] in terminals, "the first route %r has no terminals to hear" % codes[0])
+
+    ctx.step("Tab to each route link of the journey; Return and Space open each page once")
+    said = tab_to(ctx, p, Role.LINK, codes[0], tabs=1)
+    check(heard(said, codes[0] + " link"), "the route link not heard as a link: %r" % said)
+    check(heard(said, "Маршрут 1-й поездки"), "the link's description not heard: %r" % said)
+    press_and_hear(ctx, "Return")
+    poll.until(lambda: folder.opened(), 5.0, "the route page to be handed over")
+    tab_to(ctx, p, Role.LINK, codes[1], tabs=1)
+    press_and_hear(ctx, "space")
+    poll.until(lambda: len(folder.opened()) >= 2, 5.0, "the second route page to be handed over")
+    r.settle(r.mark(), quiet=1.0)
+    equal(folder.opened(), [[route_page(codes[0])], [route_page(codes[1])]], "addresses handed over")
+
+
+@on_desktop("orca")
+@scenario
+def orca_left_click_opens_once(ctx):
+    """Orca: its left click on a link in flat review opens the page once, even when it clicks again and presses"""
+    folder = ctx.folder()
+    p, _ = launch_heard(ctx, folder)
+    tab_to_list(ctx, p, 6, "10 items")
+    r = reader(ctx)
+    start = r.mark()
+    press_and_hear(ctx, "KP_Subtract", until="Entering flat review")
+    # Line by line down to the program page link, each line heard before the next key.
+    for _ in range(40):
+        mark = r.mark()
+        x11.key("KP_9")
+        poll.until(lambda: len(r.said_since(mark)) >= 2, 10.0, "Orca to read the next line")  # the key, the line
+        said = r.settle(mark)
+        if heard(said, PROGRAM_LINK):
+            break
+    else:
+        raise AssertionError("flat review did not reach the program page link")
+    ctx.step("flat review on the link; its left-click key")
+    mark = r.mark()
+    x11.key("KP_Divide")
+    poll.until(lambda: folder.opened(), 15.0, "the program page to be handed over")
+    # Orca's fallbacks (a second click, the link's press action) come within its handling of the key.
+    r.settle(mark, quiet=2.0, timeout=20.0)
+    poll.idle(2.0)
+    log = r.text()[mark:]
+    ctx.step("Orca clicked %d times, %d of them taken for failures; pressed the link by its action: %s"
+             % (log.count("Generating b1c mouse event"), log.count("Pointer didn't move"),
+                "press on [link" in log))
+    equal(folder.opened(), [[PROGRAM_PAGE]], "addresses handed over")
+    check("Entering flat review" in " ".join(r.said_since(start)), "flat review not entered")
