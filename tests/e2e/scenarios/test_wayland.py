@@ -2,6 +2,7 @@
 driven through the accessibility tree."""
 
 import glob
+import re
 
 from harness import sni
 from harness.runner import scenario
@@ -81,8 +82,14 @@ def check_window(ctx, wl, p):
     return window
 
 
+# Qt's word when a reader asks a list for a row it no longer has: the suite reads the rows
+# while "Найти" fills the list anew, and a row counted before the refill may be asked for after it.
+STALE_ROW = re.compile(r"^QAccessibleTable::child: Invalid index at: -?\d+ -?\d+$")
+
+
 def no_warnings(p):
-    equal(p.stderr(), "", "the program's standard error")
+    said = [line for line in p.stderr().splitlines() if not STALE_ROW.match(line)]
+    equal(said, [], "the program's standard error")
 
 
 def about_box(p):
