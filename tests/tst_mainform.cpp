@@ -88,7 +88,9 @@ QStringList misfits(QWidget *window)
         }
     }
     QStringList found;
-    const auto name = [](const QWidget *w) { return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(); };
+    const auto name = [](const QWidget *w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
     for (const Caption &c : std::as_const(captions)) {
         const QRect place = c.widget->geometry();
         if (c.needed.width() > place.width() || c.needed.height() > place.height())
