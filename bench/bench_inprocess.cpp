@@ -5,6 +5,7 @@
 #include "peresadki.h"
 #include "resultlist.h"
 #include "routeinfo.h"
+#include "routestops.h"
 #include "settings.h"
 #include "stopbox.h"
 #include "stops.h"
@@ -259,6 +260,25 @@ void BM_TranslitAllCodes(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * codes.size());
 }
 BENCHMARK(BM_TranslitAllCodes)->Unit(benchmark::kMicrosecond);
+
+// The stops of every route, gathered from the loaded stop table as a route's stop list needs them.
+void BM_StopsOfEveryRoute(benchmark::State &state)
+{
+    static stops::Table table;
+    if (stops::loadShipped(table).isEmpty())
+        std::abort();
+    QList<routeinfo::RouteStops> all;
+    for (auto _ : state) {
+        all = routeinfo::stopsOfEveryRoute(table);
+        benchmark::DoNotOptimize(all);
+    }
+    qsizetype calls = 0;
+    for (const routeinfo::RouteStops &route : std::as_const(all))
+        calls += route.stops.size();
+    state.counters["routes"] = double(all.size());
+    state.counters["route_stops"] = double(calls);
+}
+BENCHMARK(BM_StopsOfEveryRoute)->Unit(benchmark::kMicrosecond);
 
 // The settings read of the start (one read, three keys), from a file as the program writes it.
 void BM_ReadSettings(benchmark::State &state)
