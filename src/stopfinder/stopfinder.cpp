@@ -152,7 +152,21 @@ Query queryOf(QStringView typed)
         q.slipsPossible = q.slipsPossible || r.mayMissALetter;
         q.words.push_back(std::move(r));
     }
+    // Words allowed fewer slips rule out more names for less work: they are tried first.
+    std::stable_sort(q.words.begin(), q.words.end(), [](const Reading &a, const Reading &b) { return a.slips < b.slips; });
     return q;
+}
+
+// QStringView::startsWith takes the general path of the comparison, a call for each of
+// the many short prefixes a search tries.
+bool begins(QStringView text, QStringView prefix)
+{
+    if (prefix.size() > text.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i)
+        if (text[i] != prefix[i])
+            return false;
+    return true;
 }
 
 // Whether typed begins a word of s (and may run on over the next ones); with
@@ -162,9 +176,9 @@ bool beginsAWord(const Stream &s, std::uint64_t abbreviations, QStringView typed
     if (typed.isEmpty())
         return false;
     for (int k = 0; k < s.words(); ++k) {
-        if (s.from(k).startsWith(typed))
+        if (begins(s.from(k), typed))
             return true;
-        if (k < 64 && (abbreviations >> k & 1) && typed.startsWith(s.word(k)))
+        if (k < 64 && (abbreviations >> k & 1) && begins(typed, s.word(k)))
             return true;
     }
     return false;
