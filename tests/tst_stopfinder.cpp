@@ -250,6 +250,8 @@ void TestStopFinder::schemesMeetAtOneKey_data()
     QTest::newRow("i for ы") << u"куцыгина"_qs << u"kucigina"_qs;
     QTest::newRow("e for э") << u"экспоцентр"_qs << u"ekspotsentr"_qs;
     QTest::newRow("x for кс") << u"экспоцентр"_qs << u"expocentr"_qs;
+    QTest::newRow("c for к before a consonant") << u"проспект"_qs << u"prospect"_qs;
+    QTest::newRow("x for a first х") << u"химзавод"_qs << u"ximzavod"_qs;
     QTest::newRow("w for в") << u"вокзал"_qs << u"wokzal"_qs;
     QTest::newRow("skh") << u"схи"_qs << u"skhi"_qs;
     QTest::newRow("mixed in one word") << u"бахметьева"_qs << u"бахmetjeva"_qs;

@@ -61,6 +61,10 @@ qsizetype appendLatinSound(QStringView word, qsizetype i, QString &out)
     case u'c':
         if (nextAre(word, i + 1, u"h"))
             return put(out, u"c", 1);  // the "h" follows as itself: "ch"
+        // Before a consonant "c" is the English "k" ("prospect"); elsewhere the «ц» of "cirk",
+        // and before "k" too: "devickij" is «девицкий».
+        if (i + 1 < word.size() && isLatinLetter(word.at(i + 1)) && !QStringView(u"aeiouyk").contains(word.at(i + 1)))
+            return put(out, u"k", 1);
         return put(out, u"ts", 1);
     case u'k':
         if (nextAre(word, i + 1, u"h"))
@@ -75,7 +79,8 @@ qsizetype appendLatinSound(QStringView word, qsizetype i, QString &out)
             return put(out, u"f", 2);
         break;
     case u'x':
-        return put(out, u"ks", 1);
+        // No Russian word begins with «кс»: a first "x" is «х».
+        return put(out, i == 0 ? u"h" : u"ks", 1);
     case u'w':
         return put(out, u"v", 1);
     case u'q':
