@@ -85,6 +85,7 @@ void TestStopFinder::findsTheStopMeant_data()
     row("word after a full stop without a space", u"энгельса", u"Ф.Энгельса", How::WordPrefix);
     row("abbreviation written out", u"площадь ленина", u"пл. Ленина", How::WordPrefix);
     row("inner word of a run-together name", u"опт", u"ХимОптТорг", How::WordPrefix);
+    row("words typed apart that the name runs together", u"пед институт", u"Пединститут", How::LooseLetters);
     row("soft sign dropped", u"бахметева", u"Бахметьева", How::LooseLetters);
     row("doubled letter single", u"комисаржевская", u"Комиссаржевская", How::LooseLetters);
     row("е for э", u"експоцентр", u"Экспоцентр", How::LooseLetters);
@@ -101,6 +102,7 @@ void TestStopFinder::findsTheStopMeant_data()
     row("Latin, ya and y", u"yugo-zapadnyy rynok", u"Юго-западный рынок", How::Latin);
     row("Latin, ia and ii", u"Lidii Riabtsevoi", u"Лидии Рябцевой", How::Latin);
     row("Latin, x for кс", u"expocentr", u"Экспоцентр", How::Latin);
+    row("Latin, English c", u"cafe rai", u"Кафе \"Рай\"", How::Latin);
     row("Latin, unfinished pair", u"bak", u"Бахметьева", How::Latin);
     row("Latin name in Cyrillic", u"метро", u"ТЦ \"METRO\"", How::Latin);
     row("mixed in one word, layout switched midway", u"бахмtnmtdf", u"Бахметьева", How::OtherLayout);

@@ -201,6 +201,19 @@ QString latinKeyOfUnfinished(QStringView foldedWord)
     }
 }
 
+QString latinKeyWithHardC(QStringView foldedWord)
+{
+    QString hard = foldedWord.toString();
+    bool changed = false;
+    for (qsizetype i = 0; i < hard.size(); ++i) {
+        if (hard[i] == u'c' && (i + 1 == hard.size() || hard[i + 1] != u'h')) {
+            hard[i] = u'k';
+            changed = true;
+        }
+    }
+    return changed ? latinKey(hard) : QString();
+}
+
 QString latinKeysAsCyrillic(QStringView text)
 {
     return mapKeys(text, kLatinKeys, kCyrillicKeys);

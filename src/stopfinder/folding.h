@@ -23,6 +23,9 @@ QString latinKey(QStringView foldedWord);
 // The key of a Latin word cut short where its last letter may begin a letter pair ("k" of
 // "kh") or a glide ("i" of "ia"), as that pair would key; empty for any other last letter.
 QString latinKeyOfUnfinished(QStringView foldedWord);
+// The key of a Latin word with every "c" outside "ch" read as "k" ("cafe" for «кафе»);
+// empty when the word has no such "c".
+QString latinKeyWithHardC(QStringView foldedWord);
 // Text typed on the Latin (QWERTY) layout read as the keys of the Russian (ЙЦУКЕН) one;
 // characters off those keys stay as they are.
 QString latinKeysAsCyrillic(QStringView text);

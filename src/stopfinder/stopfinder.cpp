@@ -95,6 +95,7 @@ struct Finder::Reading {
     QString folded, lean, skeleton;
     QString layoutFolded, layoutLean, layoutSkeleton;  // Latin keys read as the Cyrillic letters on them
     QString key, unfinishedKey;                        // sound key; of the word as if its last letter began a pair
+    QString hardKey;                                   // sound key with the English "c" of "cafe"
     QString cyrillicOnLatinKeys;                       // sound key of Cyrillic letters read as their Latin keys
     bool latin = false;                                // holds a Latin letter
     int slips = 0;                                     // how many slips the word may have
@@ -109,6 +110,7 @@ using Reading = Finder::Reading;
 struct Query {
     std::vector<Reading> words;
     QString folded, skeleton, layoutLean, layoutSkeleton, key, lean;  // the words run together, in each form
+    std::optional<Reading> joined;  // the words as one, for a name that runs them together
     int letters = 0;
     bool slipsPossible = false;
 };
@@ -126,6 +128,7 @@ Reading readingOf(QStringView token)
         r.layoutLean = lean(r.layoutFolded);
         r.layoutSkeleton = skeleton(r.layoutFolded);
         r.unfinishedKey = latinKeyOfUnfinished(r.folded);
+        r.hardKey = latinKeyWithHardC(r.folded);
     } else {
         r.cyrillicOnLatinKeys = latinKey(folded(cyrillicKeysAsLatin(token)));
     }
@@ -151,6 +154,11 @@ Query queryOf(QStringView typed)
         q.key += r.key;
         q.slipsPossible = q.slipsPossible || r.mayMissALetter;
         q.words.push_back(std::move(r));
+    }
+    if (q.words.size() > 1) {
+        QString together = typed.toString();
+        together.remove(u' ');
+        q.joined = readingOf(together);
     }
     // Words allowed fewer slips rule out more names for less work: they are tried first.
     std::stable_sort(q.words.begin(), q.words.end(), [](const Reading &a, const Reading &b) { return a.slips < b.slips; });
@@ -195,7 +203,8 @@ std::optional<How> exactWord(const Entry &e, const Reading &r, std::uint64_t ab)
         return How::OtherLayout;
     if (e.latin && beginsAWord(e.key, ab, r.cyrillicOnLatinKeys))
         return How::OtherLayout;
-    if ((r.latin || e.latin) && (beginsAWord(e.key, ab, r.key) || beginsAWord(e.key, ab, r.unfinishedKey)))
+    if ((r.latin || e.latin)
+        && (beginsAWord(e.key, ab, r.key) || beginsAWord(e.key, ab, r.unfinishedKey) || beginsAWord(e.key, ab, r.hardKey)))
         return How::Latin;
     return std::nullopt;
 }
@@ -264,6 +273,18 @@ std::optional<How> matchStop(const Entry &e, const Query &q, bool withSlips)
             worst = m->how;
     }
     return plain ? std::optional<How>(worst) : std::nullopt;
+}
+
+// The words typed apart where the name runs them together ("пед институт" for
+// «Пединститут»): a looser reading than any word found as it is.
+std::optional<How> matchJoined(const Entry &e, const Query &q)
+{
+    if (!q.joined)
+        return std::nullopt;
+    const auto how = exactWord(e, *q.joined, 0);
+    if (!how)
+        return std::nullopt;
+    return rankOf(*how) < rankOf(How::LooseLetters) ? How::LooseLetters : *how;
 }
 
 // How far the typed text reaches over the name: all of it, its beginning, every word of it
@@ -360,8 +381,11 @@ QList<Match> Finder::find(QStringView typed, int most) const
         found.push_back({{rankOf(how), int(span), stop}, {stop, refined(how, span)}});
     };
     for (int stop = 0; stop < int(m_entries.size()); ++stop) {
-        if (const auto how = matchStop(m_entries[size_t(stop)], q, false))
+        const Entry &e = m_entries[size_t(stop)];
+        if (const auto how = matchStop(e, q, false))
             keep(stop, *how);
+        else if (const auto together = matchJoined(e, q))
+            keep(stop, *together);
         else if (q.slipsPossible)
             missed.push_back(stop);
     }
