@@ -279,6 +279,9 @@ public:
     QStringList wrongLayoutOfAWord(const QString &name) const;
     QStringList latin(const QString &name) const;
     QStringList slips(const QString &name, int seed) const;
+    QStringList twoSlips(const QString &name, int seed) const;
+    QStringList latinWithASlip(const QString &name, int seed) const;
+    QStringList beginnings(const QString &name) const;
     QStringList innerWord(const QString &name) const;
     QStringList outOfOrder(const QString &name) const;
     QStringList careless(const QString &name) const;
@@ -428,6 +431,37 @@ QStringList Typist::slips(const QString &name, int seed) const
     return out;
 }
 
+// Two slips of the kinds above, apart, in the longest word when it has nine letters or more.
+QStringList Typist::twoSlips(const QString &name, int seed) const
+{
+    const QStringList words = wordsOf(name);
+    if (std::none_of(words.begin(), words.end(), [](const QString &w) { return w.size() >= 9; }))
+        return {};
+    QStringList out;
+    for (const QString &once : slips(name, seed))
+        out << slips(once, seed + 1).value(seed % 4);
+    return out;
+}
+
+QStringList Typist::latinWithASlip(const QString &name, int seed) const
+{
+    QStringList out;
+    for (const QString &once : slips(name, seed).mid(seed % 4, 1))
+        out << latin(once).value(seed % 3);
+    return out;
+}
+
+// The first letters of each word, as a rider who types only enough.
+QStringList Typist::beginnings(const QString &name) const
+{
+    QStringList words = wordsOf(name);
+    if (words.size() < 2)
+        return {};
+    for (QString &w : words)
+        w.truncate(4);
+    return {words.join(u' ')};
+}
+
 QStringList Typist::innerWord(const QString &name) const
 {
     // A word that other names share ("завод", "Менделеева") means none of them more than
@@ -466,6 +500,9 @@ void TestStopFinder::realisticTextsFindTheStopMeant()
         {"one word on the other layout", [&](const QString &n, int) { return typist.wrongLayoutOfAWord(n); }},
         {"Latin letters, three schemes", [&](const QString &n, int) { return typist.latin(n); }},
         {"one slip in the longest word", [&](const QString &n, int i) { return typist.slips(n, i); }},
+        {"two slips in a word of nine or more", [&](const QString &n, int i) { return typist.twoSlips(n, i); }},
+        {"Latin letters with a slip", [&](const QString &n, int i) { return typist.latinWithASlip(n, i); }},
+        {"the beginnings of the words", [&](const QString &n, int) { return typist.beginnings(n); }},
         {"an inner word", [&](const QString &n, int) { return typist.innerWord(n); }},
         {"the words in reverse order", [&](const QString &n, int) { return typist.outOfOrder(n); }},
         {"careless spelling", [&](const QString &n, int) { return typist.careless(n); }},

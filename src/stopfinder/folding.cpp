@@ -95,14 +95,17 @@ qsizetype appendLatinSound(QStringView word, qsizetype i, QString &out)
     return 1;
 }
 
-// Doubled keys single, then the glide "i" before a vowel dropped, then doubles again:
-// «станция» and "stantsiya", "stancija", "stantsia" meet at "stantsa".
-QString settleKey(const QString &raw)
+// Doubled keys single (unless kept for counting slips), then the glide "i" before a vowel
+// dropped, then doubles again: «станция» and "stantsiya", "stancija", "stantsia" meet at "stantsa".
+QString settleKey(const QString &raw, bool keepDoubles)
 {
+    const auto doubled = [keepDoubles](const QString &out, QChar c) {
+        return !keepDoubles && !out.isEmpty() && out.back() == c;
+    };
     QString single;
     single.reserve(raw.size());
     for (const QChar c : raw)
-        if (single.isEmpty() || single.back() != c)
+        if (!doubled(single, c))
             single.append(c);
     QString out;
     out.reserve(single.size());
@@ -110,10 +113,29 @@ QString settleKey(const QString &raw)
         const QChar c = single.at(i);
         if (c == u'i' && i + 1 < single.size() && isVowelKey(single.at(i + 1)))
             continue;
-        if (out.isEmpty() || out.back() != c)
+        if (!doubled(out, c))
             out.append(c);
     }
     return out;
+}
+
+QString rawKey(QStringView foldedWord)
+{
+    QString raw;
+    raw.reserve(foldedWord.size() * 2);
+    for (qsizetype i = 0; i < foldedWord.size();) {
+        const QChar c = foldedWord.at(i);
+        if (c >= u'а' && c <= u'я') {
+            raw.append(QStringView(kCyrillicSounds[c.unicode() - u'а']));
+            ++i;
+        } else if (isLatinLetter(c)) {
+            i += appendLatinSound(foldedWord, i, raw);
+        } else {
+            raw.append(c);
+            ++i;
+        }
+    }
+    return raw;
 }
 
 }  // namespace
@@ -166,21 +188,12 @@ QString skeleton(QStringView foldedWord)
 
 QString latinKey(QStringView foldedWord)
 {
-    QString raw;
-    raw.reserve(foldedWord.size() * 2);
-    for (qsizetype i = 0; i < foldedWord.size();) {
-        const QChar c = foldedWord.at(i);
-        if (c >= u'а' && c <= u'я') {
-            raw.append(QStringView(kCyrillicSounds[c.unicode() - u'а']));
-            ++i;
-        } else if (isLatinLetter(c)) {
-            i += appendLatinSound(foldedWord, i, raw);
-        } else {
-            raw.append(c);
-            ++i;
-        }
-    }
-    return settleKey(raw);
+    return settleKey(rawKey(foldedWord), false);
+}
+
+QString latinLeanKey(QStringView foldedWord)
+{
+    return settleKey(rawKey(foldedWord), true);
 }
 
 QString latinKeyOfUnfinished(QStringView foldedWord)

@@ -20,6 +20,8 @@ QString skeleton(QStringView foldedWord);
 // transliteration schemes reach alike («Бахметьева», "bakhmeteva" and "bahmetjeva"
 // all give "bahmeteva").
 QString latinKey(QStringView foldedWord);
+// The same key with doubled letters kept: what slips in Latin letters are counted on.
+QString latinLeanKey(QStringView foldedWord);
 // The key of a Latin word cut short where its last letter may begin a letter pair ("k" of
 // "kh") or a glide ("i" of "ia"), as that pair would key; empty for any other last letter.
 QString latinKeyOfUnfinished(QStringView foldedWord);

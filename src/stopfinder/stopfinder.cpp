@@ -85,7 +85,7 @@ int slipsAllowed(qsizetype letters)
 }  // namespace
 
 struct Finder::Entry {
-    Stream folded, lean, skeleton, key;
+    Stream folded, lean, skeleton, key, leanKey;
     std::uint64_t abbreviations = 0;  // bit k: word k is cut short with a full stop
     bool latin = false;               // the name has Latin letters («ТЦ "METRO"»)
 };
@@ -96,6 +96,7 @@ struct Finder::Reading {
     QString layoutFolded, layoutLean, layoutSkeleton;  // Latin keys read as the Cyrillic letters on them
     QString key, unfinishedKey;                        // sound key; of the word as if its last letter began a pair
     QString hardKey;                                   // sound key with the English "c" of "cafe"
+    QString leanKey;                                   // sound key with doubled letters kept
     QString cyrillicOnLatinKeys;                       // sound key of Cyrillic letters read as their Latin keys
     bool latin = false;                                // holds a Latin letter
     int slips = 0;                                     // how many slips the word may have
@@ -109,7 +110,7 @@ using Reading = Finder::Reading;
 
 struct Query {
     std::vector<Reading> words;
-    QString folded, skeleton, layoutLean, layoutSkeleton, key, lean;  // the words run together, in each form
+    QString folded, skeleton, layoutLean, layoutSkeleton, key, leanKey;  // the words run together, in each form
     std::optional<Reading> joined;  // the words as one, for a name that runs them together
     int letters = 0;
     bool slipsPossible = false;
@@ -129,6 +130,7 @@ Reading readingOf(QStringView token)
         r.layoutSkeleton = skeleton(r.layoutFolded);
         r.unfinishedKey = latinKeyOfUnfinished(r.folded);
         r.hardKey = latinKeyWithHardC(r.folded);
+        r.leanKey = latinLeanKey(r.folded);
     } else {
         r.cyrillicOnLatinKeys = latinKey(folded(cyrillicKeysAsLatin(token)));
     }
@@ -147,11 +149,11 @@ Query queryOf(QStringView typed)
             continue;
         q.letters += int(std::max(r.folded.size(), r.layoutFolded.size()));
         q.folded += r.folded;
-        q.lean += r.lean;
         q.skeleton += r.skeleton;
         q.layoutLean += r.latin ? r.layoutLean : r.lean;
         q.layoutSkeleton += r.latin ? r.layoutSkeleton : r.skeleton;
         q.key += r.key;
+        q.leanKey += r.leanKey.isEmpty() ? latinLeanKey(r.folded) : r.leanKey;
         q.slipsPossible = q.slipsPossible || r.mayMissALetter;
         q.words.push_back(std::move(r));
     }
@@ -232,7 +234,7 @@ int fewestSlips(const Stream &s, QStringView typed, int budget)
 int fewestSlips(const Entry &e, const Reading &r, int budget)
 {
     if (r.latin)
-        return std::min(fewestSlips(e.lean, r.layoutLean, budget), fewestSlips(e.key, r.key, budget));
+        return std::min(fewestSlips(e.lean, r.layoutLean, budget), fewestSlips(e.leanKey, r.leanKey, budget));
     return fewestSlips(e.lean, r.lean, budget);
 }
 
@@ -251,6 +253,8 @@ std::optional<WordMatch> matchWord(const Entry &e, const Reading &r, bool withSl
     if (!withSlips || !r.mayMissALetter)
         return std::nullopt;
     const int n = fewestSlips(e, r, r.slips);
+    if (n == 0)  // the same letters once doubles are counted where a name's words meet
+        return WordMatch{r.latin ? How::Latin : How::LooseLetters, false};
     if (n == 1)
         return WordMatch{How::OneSlip, false};
     if (n == 2)
@@ -323,7 +327,7 @@ Span spanFor(const Entry &e, const Query &q, How how)
     case How::OneSlip:
     case How::TwoSlips: {
         const int n = how == How::OneSlip ? 1 : 2;
-        return std::min({spanOf(q.layoutLean, e.lean, n), spanOf(q.key, e.key, n)});
+        return std::min({spanOf(q.layoutLean, e.lean, n), spanOf(q.leanKey, e.leanKey, n)});
     }
     default: {
         const Span span = spanOf(q.folded, e.folded, 0);
@@ -356,6 +360,7 @@ Finder::Finder(const QStringList &names) : m_names(names)
         e.lean = streamOf(words, [](const QString &w) { return lean(w); });
         e.skeleton = streamOf(words, [](const QString &w) { return skeleton(w); });
         e.key = streamOf(words, [](const QString &w) { return latinKey(w); });
+        e.leanKey = streamOf(words, [](const QString &w) { return latinLeanKey(w); });
         for (size_t k = 0; k < words.size() && k < 64; ++k)
             if (words[k].abbreviation)
                 e.abbreviations |= std::uint64_t(1) << k;
