@@ -70,6 +70,8 @@ void TestStopFinder::findsTheStopMeant_data()
     };
     row("whole name", u"Бахметьева", u"Бахметьева", How::WholeName);
     row("whole name, other case and spacing", u"  бульвар   ПОБЕДЫ ", u"Бульвар Победы", How::WholeName);
+    row("whole name, tab", u"бульвар\tпобеды", u"Бульвар Победы", How::WholeName);
+    row("whole name, no-break space", u"бульвар\u00a0победы", u"Бульвар Победы", How::WholeName);
     row("whole name, quotes omitted", u"гостиница брно", u"Гостиница \"БРНО\"", How::WholeName);
     row("whole name, slash as nothing", u"жд техникум", u"Ж/Д техникум", How::WholeName);
     row("whole name, slash as a break", u"ж д техникум", u"Ж/Д техникум", How::WholeName);

@@ -140,11 +140,16 @@ Reading readingOf(QStringView token)
     return r;
 }
 
-Query queryOf(QStringView typed)
+Query queryOf(QStringView typedText)
 {
+    // Tabs and no-break spaces part words as spaces do.
+    QString typed = typedText.toString();
+    for (QChar &c : typed)
+        if (c.isSpace())
+            c = u' ';
     Query q;
-    for (const QStringView token : typed.tokenize(u' ', Qt::SkipEmptyParts)) {
-        Reading r = readingOf(token.trimmed());
+    for (const QStringView token : QStringView(typed).tokenize(u' ', Qt::SkipEmptyParts)) {
+        Reading r = readingOf(token);
         if (r.folded.isEmpty() && r.layoutFolded.isEmpty())
             continue;
         q.letters += int(std::max(r.folded.size(), r.layoutFolded.size()));
@@ -158,7 +163,7 @@ Query queryOf(QStringView typed)
         q.words.push_back(std::move(r));
     }
     if (q.words.size() > 1) {
-        QString together = typed.toString();
+        QString together = typed;
         together.remove(u' ');
         q.joined = readingOf(together);
     }
