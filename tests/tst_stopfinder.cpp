@@ -21,7 +21,9 @@ class TestStopFinder : public QObject
 private slots:
     void initTestCase();
     void findsTheStopMeant_data();
-    void findsTheStopMeant();
+    void findsTheStopMeant() { expectFirst(); }
+    void forgivesSlips_data();
+    void forgivesSlips() { expectFirst(); }
     void ordersManyMatches_data();
     void ordersManyMatches();
     void findsNothing_data();
@@ -36,6 +38,7 @@ private slots:
     void realisticTextsFindTheStopMeant();
 
 private:
+    void expectFirst();
     QString nameOf(int stop) const { return stop >= 0 ? names.value(stop) : QString(); }
     QStringList namesOf(const QList<stopfinder::Match> &matches) const;
 
@@ -59,68 +62,85 @@ QStringList TestStopFinder::namesOf(const QList<stopfinder::Match> &matches) con
     return out;
 }
 
-void TestStopFinder::findsTheStopMeant_data()
+namespace {
+
+// Rows of a typed text, the name expected first and how it matched.
+void addRow(const char *name, const char16_t *typed, const char16_t *first, How how)
+{
+    QTest::newRow(name) << QString::fromUtf16(typed) << QString::fromUtf16(first) << how;
+}
+
+void addColumns()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("first");
     QTest::addColumn<How>("how");
-
-    const auto row = [](const char *name, const char16_t *typed, const char16_t *first, How how) {
-        QTest::newRow(name) << QString::fromUtf16(typed) << QString::fromUtf16(first) << how;
-    };
-    row("whole name", u"Бахметьева", u"Бахметьева", How::WholeName);
-    row("whole name, other case and spacing", u"  бульвар   ПОБЕДЫ ", u"Бульвар Победы", How::WholeName);
-    row("whole name, tab", u"бульвар\tпобеды", u"Бульвар Победы", How::WholeName);
-    row("whole name, no-break space", u"бульвар\u00a0победы", u"Бульвар Победы", How::WholeName);
-    row("whole name, quotes omitted", u"гостиница брно", u"Гостиница \"БРНО\"", How::WholeName);
-    row("whole name, slash as nothing", u"жд техникум", u"Ж/Д техникум", How::WholeName);
-    row("whole name, slash as a break", u"ж д техникум", u"Ж/Д техникум", How::WholeName);
-    row("whole name, hyphen as nothing", u"югозападный район", u"Юго-западный район", How::WholeName);
-    row("whole name, number", u"9 января", u"9 Января", How::WholeName);
-    row("whole name, abbreviation", u"вгу", u"ВГУ", How::WholeName);
-    row("prefix of the name", u"бахм", u"Бахметьева", How::NamePrefix);
-    row("prefix of the name, hyphen as a break", u"юго западный р", u"Юго-западный район", How::NamePrefix);
-    row("two letters", u"жу", u"Жукова", How::NamePrefix);
-    row("word inside the name", u"Пешестрелецкая", u"Ателье \"Березка\" (Пешестрелецкая)", How::WordPrefix);
-    row("word beginnings in any order", u"березка пешестр", u"Ателье \"Березка\" (Пешестрелецкая)", How::WordPrefix);
-    row("words out of order", u"патриотов танк", u"Танк (Проспект Патриотов)", How::WordPrefix);
-    row("word after a full stop without a space", u"энгельса", u"Ф.Энгельса", How::WordPrefix);
-    row("abbreviation written out", u"площадь ленина", u"пл. Ленина", How::WordPrefix);
-    row("inner word of a run-together name", u"опт", u"ХимОптТорг", How::WordPrefix);
-    row("words typed apart that the name runs together", u"пед институт", u"Пединститут", How::LooseLetters);
-    row("soft sign dropped", u"бахметева", u"Бахметьева", How::LooseLetters);
-    row("doubled letter single", u"комисаржевская", u"Комиссаржевская", How::LooseLetters);
-    row("е for э", u"експоцентр", u"Экспоцентр", How::LooseLetters);
-    row("other layout", u",f[vtnmtdf", u"Бахметьева", How::OtherLayout);
-    row("other layout, capitals and quotes", u"Ujcnbybwf @<HYJ@", u"Гостиница \"БРНО\"", How::OtherLayout);
-    row("other layout of one word", u"fntkmt gtitcnhtktw", u"Ателье \"Березка\" (Пешестрелецкая)", How::OtherLayout);
-    row("other layout, slash key", u";/l gjkbrkbybrf", u"Ж/Д поликлиника", How::OtherLayout);
-    row("other layout, the other way", u"ьуекщ", u"ТЦ \"METRO\"", How::OtherLayout);
-    row("Latin, kh", u"bakhmeteva", u"Бахметьева", How::Latin);
-    row("Latin, j and h", u"bahmetjeva", u"Бахметьева", How::Latin);
-    row("Latin, ts", u"tsirk", u"Цирк", How::Latin);
-    row("Latin, c", u"cirk", u"Цирк", How::Latin);
-    row("Latin, shch", u"tekstilshchikov", u"Текстильщиков", How::Latin);
-    row("Latin, ya and y", u"yugo-zapadnyy rynok", u"Юго-западный рынок", How::Latin);
-    row("Latin, ia and ii", u"Lidii Riabtsevoi", u"Лидии Рябцевой", How::Latin);
-    row("Latin, x for кс", u"expocentr", u"Экспоцентр", How::Latin);
-    row("Latin, English c", u"cafe rai", u"Кафе \"Рай\"", How::Latin);
-    row("Latin, unfinished pair", u"bak", u"Бахметьева", How::Latin);
-    row("Latin name in Cyrillic", u"метро", u"ТЦ \"METRO\"", How::Latin);
-    row("mixed in one word, layout switched midway", u"бахмtnmtdf", u"Бахметьева", How::OtherLayout);
-    row("mixed in one word, Latin ending", u"бахmetjeva", u"Бахметьева", How::Latin);
-    row("slip: letter dropped", u"бахмтьева", u"Бахметьева", How::OneSlip);
-    row("slip: letter added", u"бахметьрева", u"Бахметьева", How::OneSlip);
-    row("slip: letter replaced", u"бахметьнва", u"Бахметьева", How::OneSlip);
-    row("slip: neighbours swapped", u"бахмтеьва", u"Бахметьева", How::OneSlip);
-    row("slip in a word of five", u"грмши", u"Грамши", How::OneSlip);
-    row("slip in a prefix", u"пешеср", u"Ателье \"Березка\" (Пешестрелецкая)", How::OneSlip);
-    row("two slips in a word of nine", u"пешестрклецкя", u"Ателье \"Березка\" (Пешестрелецкая)", How::TwoSlips);
-    row("slip in Latin", u"bakhmetvea", u"Бахметьева", How::OneSlip);
-    row("slip on the other layout", u",f[vnmtdf", u"Бахметьева", How::OneSlip);
 }
 
-void TestStopFinder::findsTheStopMeant()
+}  // namespace
+
+void TestStopFinder::findsTheStopMeant_data()
+{
+    addColumns();
+    addRow("whole name", u"Бахметьева", u"Бахметьева", How::WholeName);
+    addRow("whole name, other case and spacing", u"  бульвар   ПОБЕДЫ ", u"Бульвар Победы", How::WholeName);
+    addRow("whole name, tab", u"бульвар\tпобеды", u"Бульвар Победы", How::WholeName);
+    addRow("whole name, no-break space", u"бульвар\u00a0победы", u"Бульвар Победы", How::WholeName);
+    addRow("whole name, quotes omitted", u"гостиница брно", u"Гостиница \"БРНО\"", How::WholeName);
+    addRow("whole name, slash as nothing", u"жд техникум", u"Ж/Д техникум", How::WholeName);
+    addRow("whole name, slash as a break", u"ж д техникум", u"Ж/Д техникум", How::WholeName);
+    addRow("whole name, hyphen as nothing", u"югозападный район", u"Юго-западный район", How::WholeName);
+    addRow("whole name, number", u"9 января", u"9 Января", How::WholeName);
+    addRow("whole name, abbreviation", u"вгу", u"ВГУ", How::WholeName);
+    addRow("prefix of the name", u"бахм", u"Бахметьева", How::NamePrefix);
+    addRow("prefix of the name, hyphen as a break", u"юго западный р", u"Юго-западный район", How::NamePrefix);
+    addRow("two letters", u"жу", u"Жукова", How::NamePrefix);
+    addRow("word inside the name", u"Пешестрелецкая", u"Ателье \"Березка\" (Пешестрелецкая)", How::WordPrefix);
+    addRow("word beginnings in any order", u"березка пешестр", u"Ателье \"Березка\" (Пешестрелецкая)", How::WordPrefix);
+    addRow("words out of order", u"патриотов танк", u"Танк (Проспект Патриотов)", How::WordPrefix);
+    addRow("word after a full stop without a space", u"энгельса", u"Ф.Энгельса", How::WordPrefix);
+    addRow("abbreviation written out", u"площадь ленина", u"пл. Ленина", How::WordPrefix);
+    addRow("inner word of a run-together name", u"опт", u"ХимОптТорг", How::WordPrefix);
+    addRow("words typed apart that the name runs together", u"пед институт", u"Пединститут", How::LooseLetters);
+    addRow("soft sign dropped", u"бахметева", u"Бахметьева", How::LooseLetters);
+    addRow("doubled letter single", u"комисаржевская", u"Комиссаржевская", How::LooseLetters);
+    addRow("е for э", u"експоцентр", u"Экспоцентр", How::LooseLetters);
+    addRow("other layout", u",f[vtnmtdf", u"Бахметьева", How::OtherLayout);
+    addRow("other layout, capitals and quotes", u"Ujcnbybwf @<HYJ@", u"Гостиница \"БРНО\"", How::OtherLayout);
+    addRow("other layout of one word", u"fntkmt gtitcnhtktw", u"Ателье \"Березка\" (Пешестрелецкая)", How::OtherLayout);
+    addRow("other layout, slash key", u";/l gjkbrkbybrf", u"Ж/Д поликлиника", How::OtherLayout);
+    addRow("other layout, the other way", u"ьуекщ", u"ТЦ \"METRO\"", How::OtherLayout);
+    addRow("Latin, kh", u"bakhmeteva", u"Бахметьева", How::Latin);
+    addRow("Latin, j and h", u"bahmetjeva", u"Бахметьева", How::Latin);
+    addRow("Latin, ts", u"tsirk", u"Цирк", How::Latin);
+    addRow("Latin, c", u"cirk", u"Цирк", How::Latin);
+    addRow("Latin, shch", u"tekstilshchikov", u"Текстильщиков", How::Latin);
+    addRow("Latin, ya and y", u"yugo-zapadnyy rynok", u"Юго-западный рынок", How::Latin);
+    addRow("Latin, ia and ii", u"Lidii Riabtsevoi", u"Лидии Рябцевой", How::Latin);
+    addRow("Latin, x for кс", u"expocentr", u"Экспоцентр", How::Latin);
+    addRow("Latin, English c", u"cafe rai", u"Кафе \"Рай\"", How::Latin);
+    addRow("Latin, unfinished pair", u"bak", u"Бахметьева", How::Latin);
+    addRow("Latin name in Cyrillic", u"метро", u"ТЦ \"METRO\"", How::Latin);
+    addRow("mixed in one word, layout switched midway", u"бахмtnmtdf", u"Бахметьева", How::OtherLayout);
+    addRow("mixed in one word, Latin ending", u"бахmetjeva", u"Бахметьева", How::Latin);
+}
+
+void TestStopFinder::forgivesSlips_data()
+{
+    addColumns();
+    addRow("slip: letter dropped", u"бахмтьева", u"Бахметьева", How::OneSlip);
+    addRow("slip: letter added", u"бахметьрева", u"Бахметьева", How::OneSlip);
+    addRow("slip: letter replaced", u"бахметьнва", u"Бахметьева", How::OneSlip);
+    addRow("slip: neighbours swapped", u"бахмтеьва", u"Бахметьева", How::OneSlip);
+    addRow("slip in a word of five", u"грмши", u"Грамши", How::OneSlip);
+    addRow("a letter dropped from a word of five", u"взак", u"ВЗСАК", How::OneSlip);
+    addRow("slip in a prefix", u"пешеср", u"Ателье \"Березка\" (Пешестрелецкая)", How::OneSlip);
+    addRow("two slips in a word of nine", u"пешестрклецкя", u"Ателье \"Березка\" (Пешестрелецкая)", How::TwoSlips);
+    addRow("slip in Latin", u"bakhmetvea", u"Бахметьева", How::OneSlip);
+    addRow("slip on the other layout", u",f[vnmtdf", u"Бахметьева", How::OneSlip);
+}
+
+void TestStopFinder::expectFirst()
 {
     QFETCH(QString, typed);
     QFETCH(QString, first);
