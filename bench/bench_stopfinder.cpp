@@ -31,10 +31,14 @@ void BM_StopFinderWorstText(benchmark::State &state)
 {
     const stopfinder::Finder finder(shippedNames());
     const QString typed = QStringLiteral("tekstilshchikov");
+    qsizetype found = 0;
     for (auto _ : state) {
-        QList<stopfinder::Match> found = finder.find(typed);
-        benchmark::DoNotOptimize(found);
+        QList<stopfinder::Match> matches = finder.find(typed);
+        found = matches.size();
+        benchmark::DoNotOptimize(matches);
     }
+    state.SetLabel(typed.toStdString());
+    state.counters["matches"] = double(found);
 }
 BENCHMARK(BM_StopFinderWorstText)->Unit(benchmark::kMicrosecond);
 
