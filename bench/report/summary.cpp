@@ -3,6 +3,10 @@
 #include "stats.h"
 #include "text.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
 namespace bench {
 
 namespace {
@@ -80,11 +84,25 @@ std::string instructionCounts(const Figures &f)
            + " million, our own code: the tables, the settings and Find.";
 }
 
+// Every start waits for a CPU when the machine has more work than CPUs; the ratios then carry that
+// noise too, while the instruction counts do not.
+std::string busyMachine(const Figures &f)
+{
+    const unsigned cpus = std::thread::hardware_concurrency();
+    const double before = std::atof(f.loadBefore.c_str());
+    const double after = std::atof(f.loadAfter.c_str());
+    if (cpus == 0 || std::max(before, after) <= cpus)
+        return "";
+    return "The machine was busy: its load average (" + fmt("%.1f", before) + " before the run, " + fmt("%.1f", after)
+           + " after) exceeded its " + std::to_string(cpus)
+           + " logical CPUs, so the times and their ratios carry more noise than the instruction counts.\n\n";
+}
+
 }  // namespace
 
 std::string summary(const Figures &f)
 {
-    std::string s = startGoals(f) + " " + inProcessGoals(f) + "\n\n" + reference(f) + "\n";
+    std::string s = busyMachine(f) + startGoals(f) + " " + inProcessGoals(f) + "\n\n" + reference(f) + "\n";
     const std::string counts = instructionCounts(f);
     if (!counts.empty())
         s += "\n" + counts + "\n";
