@@ -119,8 +119,9 @@ test-dist-windows: dist-windows
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_INST_BUILD) $(WIN_DIST_WORK) build-deb dist
 
-# Speed and memory figures of a Release build, printed as one table: start-ups alternating on the
-# offscreen platform and on xcb under Xvfb, in-process figures, callgrind instruction counts.
+# Speed and memory figures of a Release build, printed as one table and written to docs/performance.md:
+# start-ups alternating on the offscreen platform and on xcb under Xvfb, in-process figures, callgrind
+# instruction counts.
 BENCH_BUILD  ?= build-bench
 BENCH_ROUNDS ?= 121
 BENCH_ARGS   ?=
@@ -129,4 +130,5 @@ bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELTA_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_programs
 	xvfb-run -a -s "-screen 0 1280x1024x24" \
-		$(BENCH_BUILD)/bench/bench_report --rounds $(BENCH_ROUNDS) $(BENCH_ARGS) $(BENCH_BUILD)/bench
+		$(BENCH_BUILD)/bench/bench_report --rounds $(BENCH_ROUNDS) --markdown docs/performance.md \
+		$(BENCH_ARGS) $(BENCH_BUILD)/bench

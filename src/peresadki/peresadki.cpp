@@ -96,6 +96,62 @@ Journey Network::journeyOf(const Candidate &c, int length, const StopSet &ends) 
     return j;
 }
 
+std::vector<Network::Candidate> Network::oneChange(const std::vector<int> &from, const std::vector<int> &to,
+                                                  const StopSet &ends) const
+{
+    std::vector<Candidate> found;
+    for (const int r1 : from) {
+        for (const int r2 : to) {
+            const int n = stopCount(both(m_calls[r1], m_calls[r2], ends));
+            if (n > 0)
+                found.push_back({{r1, r2, -1}, n});
+        }
+    }
+    return found;
+}
+
+std::vector<Network::Candidate> Network::twoChanges(const std::vector<int> &from, const std::vector<int> &to,
+                                                   const StopSet &ends) const
+{
+    // Called only when no route of a meets one of b: the middle route calls at neither end, or a
+    // single change would have been found.
+    std::vector<Candidate> found;
+    for (const int r1 : from) {
+        for (int r2 = 0; r2 < int(m_codes.size()); ++r2) {
+            if (r2 == r1)
+                continue;
+            const int first = stopCount(both(m_calls[r1], m_calls[r2], ends));
+            if (first == 0)
+                continue;
+            for (const int r3 : to) {
+                if (r3 == r2)
+                    continue;
+                const int second = stopCount(both(m_calls[r2], m_calls[r3], ends));
+                if (second > 0)
+                    found.push_back({{r1, r2, r3}, first + second});
+            }
+        }
+    }
+    return found;
+}
+
+void Network::listJourneys(std::vector<Candidate> &found, int length, const StopSet &ends, Journeys &result) const
+{
+    const auto less = [this, length](const Candidate &x, const Candidate &y) { return better(x, y, length); };
+    size_t listed = found.size();
+    if (length == 3 && listed > size_t(kMaxTwoChangeJourneys)) {
+        listed = kMaxTwoChangeJourneys;
+        std::partial_sort(found.begin(), found.begin() + listed, found.end(), less);
+        result.more = int(found.size() - listed);
+    } else {
+        std::sort(found.begin(), found.end(), less);
+    }
+    result.outcome = length == 2 ? Outcome::OneChange : Outcome::TwoChanges;
+    result.list.reserve(qsizetype(listed));
+    for (size_t i = 0; i < listed; ++i)
+        result.list.append(journeyOf(found[i], length, ends));
+}
+
 Journeys Network::journeys(int a, int b) const
 {
     Journeys result;
@@ -116,54 +172,17 @@ Journeys Network::journeys(int a, int b) const
     ends[a / 64] |= quint64(1) << (a % 64);
     ends[b / 64] |= quint64(1) << (b % 64);
 
-    std::vector<Candidate> found;
-    for (const int r1 : from) {
-        for (const int r2 : to) {
-            const int n = stopCount(both(m_calls[r1], m_calls[r2], ends));
-            if (n > 0)
-                found.push_back({{r1, r2, -1}, n});
-        }
-    }
     int length = 2;
+    std::vector<Candidate> found = oneChange(from, to, ends);
     if (found.empty()) {
         length = 3;
-        // No route of a meets one of b: the middle route calls at neither end, or a single
-        // change would have been found.
-        for (const int r1 : from) {
-            for (int r2 = 0; r2 < int(m_codes.size()); ++r2) {
-                if (r2 == r1)
-                    continue;
-                const int first = stopCount(both(m_calls[r1], m_calls[r2], ends));
-                if (first == 0)
-                    continue;
-                for (const int r3 : to) {
-                    if (r3 == r2)
-                        continue;
-                    const int second = stopCount(both(m_calls[r2], m_calls[r3], ends));
-                    if (second > 0)
-                        found.push_back({{r1, r2, r3}, first + second});
-                }
-            }
-        }
+        found = twoChanges(from, to, ends);
     }
     if (found.empty()) {
         result.outcome = Outcome::Unjoinable;
         return result;
     }
-
-    const auto less = [this, length](const Candidate &x, const Candidate &y) { return better(x, y, length); };
-    size_t listed = found.size();
-    if (length == 3 && listed > size_t(kMaxTwoChangeJourneys)) {
-        listed = kMaxTwoChangeJourneys;
-        std::partial_sort(found.begin(), found.begin() + listed, found.end(), less);
-        result.more = int(found.size() - listed);
-    } else {
-        std::sort(found.begin(), found.end(), less);
-    }
-    result.outcome = length == 2 ? Outcome::OneChange : Outcome::TwoChanges;
-    result.list.reserve(qsizetype(listed));
-    for (size_t i = 0; i < listed; ++i)
-        result.list.append(journeyOf(found[i], length, ends));
+    listJourneys(found, length, ends, result);
     return result;
 }
 

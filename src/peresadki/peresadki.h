@@ -56,6 +56,13 @@ private:
     QList<int> stopsOf(const StopSet &set) const;
     bool better(const Candidate &x, const Candidate &y, int length) const;
     Journey journeyOf(const Candidate &c, int length, const StopSet &ends) const;
+    // Candidates with one change (routes a, b) and with two (a, any, b); the ends never count as changes.
+    std::vector<Candidate> oneChange(const std::vector<int> &from, const std::vector<int> &to,
+                                     const StopSet &ends) const;
+    std::vector<Candidate> twoChanges(const std::vector<int> &from, const std::vector<int> &to,
+                                      const StopSet &ends) const;
+    // Orders the candidates and fills result with the listed journeys and how many more there are.
+    void listJourneys(std::vector<Candidate> &found, int length, const StopSet &ends, Journeys &result) const;
 
     QStringList m_codes;                        // route id -> code
     std::vector<int> m_rank;                    // route id -> place of its code in the result list's order
