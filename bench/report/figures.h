@@ -35,6 +35,7 @@ std::vector<double> timeRatios(const Figures &f);
 std::vector<double> rssRatios(const Figures &f);
 constexpr double kStartLimit = 1.02;
 constexpr double kFindLimitUs = 1000;
+constexpr double kStopFinderLimitUs = 200;
 
 // Machine, load, build and method, one line each.
 std::vector<std::string> runLines(const Figures &f);

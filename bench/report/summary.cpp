@@ -57,11 +57,17 @@ std::string inProcessGoals(const Figures &f)
     const double pair = inProcess(f, "BM_FindHeaviestPair/1").us;
     const double one = inProcess(f, "BM_JourneysWorstPair/1").us;
     const double two = inProcess(f, "BM_JourneysWorstPair/2").us;
-    const bool ok = busiest <= kFindLimitUs && pair <= kFindLimitUs && one <= kFindLimitUs && two <= kFindLimitUs;
+    const double finder = inProcess(f, "BM_StopFinderWorstText").us;
+    const double routes = inProcess(f, "BM_StopsOfEveryRoute").us;
+    const bool ok = busiest <= kFindLimitUs && pair <= kFindLimitUs && one <= kFindLimitUs && two <= kFindLimitUs
+                    && routes <= kFindLimitUs;
     return "Find, list refresh included, takes " + fmt("%.1f", busiest) + " µs for the stop with the most codes and "
            + fmt("%.1f", pair) + " µs for the pair with the largest product of code counts; all journeys of the pair "
            + "with the most of them take " + fmt("%.1f", one) + " µs with one change and " + fmt("%.1f", two)
-           + " µs with two: " + (ok ? "all within" : "NOT all within") + " the 1000 µs goal.";
+           + " µs with two, and the stops of every route " + fmt("%.1f", routes) + " µs: "
+           + (ok ? "all within" : "NOT all within") + " the 1000 µs goal. The stop finder ranks all stops for the "
+           + "costliest typed text in " + fmt("%.1f", finder) + " µs: "
+           + within(finder <= kStopFinderLimitUs, "200 µs") + ".";
 }
 
 std::string reference(const Figures &f)

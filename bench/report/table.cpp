@@ -135,6 +135,22 @@ void addJourneys(Table &t, const Figures &f)
     }
 }
 
+void addStopFinder(Table &t, const Figures &f)
+{
+    const InProcess &sf = inProcess(f, "BM_StopFinderWorstText");
+    t.add({"**stop finder: all 290 stops ranked for the costliest typed text «" + sf.label + "» ("
+               + fmt("%.0f", value(sf, "matches")) + " matched), µs**",
+           fmt("%.1f", sf.us), "–", verdictUs(sf.us, kStopFinderLimitUs)});
+}
+
+void addRouteStops(Table &t, const Figures &f)
+{
+    const InProcess &every = inProcess(f, "BM_StopsOfEveryRoute");
+    t.add({"**the stops of every route (" + fmt("%.0f", value(every, "routes")) + " routes, "
+               + fmt("%.0f", value(every, "route_stops")) + " stops listed), from the loaded stop table, µs**",
+           fmt("%.1f", every.us), "–", verdictUs(every.us, kFindLimitUs)});
+}
+
 // Each part as a share of the full start's first frame, on each platform.
 std::string share(double us, const Starts &p)
 {
@@ -153,6 +169,7 @@ void addParts(Table &t, const Figures &f)
         {"BM_LoadStopLines", "load the stop table through load(shippedLines()), for comparison"},
         {"BM_LoadRouteTable", "load the route table (once, at the first route shown)"},
         {"BM_LoadJokeTable", "load the joke table"},
+        {"BM_StopFinderBuild", "build the stop finder (at the rider's first key, never at start-up)"},
         {"BM_ReadSettings", "read the settings file (three keys)"},
         {"BM_BuildWindow/0", "build the window without FormCreate, not shown"},
         {"BM_BuildWindow/1", "build the window with FormCreate, not shown"},
@@ -179,6 +196,8 @@ Table buildTable(const Figures &f)
     addFind(t, f, "of the stop with the most codes", "BM_FindBusiestStop");
     addFind(t, f, "of the pair with the largest product of code counts", "BM_FindHeaviestPair");
     addJourneys(t, f);
+    addStopFinder(t, f);
+    addRouteStops(t, f);
     addParts(t, f);
     return t;
 }
