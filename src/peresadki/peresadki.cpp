@@ -96,7 +96,7 @@ Journey Network::journeyOf(const Candidate &c, int length, const StopSet &ends) 
     return j;
 }
 
-Journeys Network::journeys(int a, int b) const
+Journeys Network::journeys(int a, int b, int limit) const
 {
     Journeys result;
     if (a < 0 || a >= stops::kMaxStops || b < 0 || b >= stops::kMaxStops)
@@ -153,8 +153,8 @@ Journeys Network::journeys(int a, int b) const
 
     const auto less = [this, length](const Candidate &x, const Candidate &y) { return better(x, y, length); };
     size_t listed = found.size();
-    if (length == 3 && listed > size_t(kMaxTwoChangeJourneys)) {
-        listed = kMaxTwoChangeJourneys;
+    if (length == 3 && listed > size_t(limit)) {
+        listed = size_t(limit);
         std::partial_sort(found.begin(), found.begin() + listed, found.end(), less);
         result.more = int(found.size() - listed);
     } else {

@@ -41,8 +41,9 @@ class Network
 public:
     explicit Network(const stops::Table &table);
 
-    // The journeys from stop a to stop b with the fewest changes, one or two.
-    Journeys journeys(int a, int b) const;
+    // The journeys from stop a to stop b with the fewest changes, one or two; two-change journeys
+    // past limit are counted, not listed.
+    Journeys journeys(int a, int b, int limit = kMaxTwoChangeJourneys) const;
 
 private:
     static constexpr int kWords = (stops::kMaxStops + 63) / 64;
