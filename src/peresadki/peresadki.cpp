@@ -54,13 +54,19 @@ Network::Network(const stops::Table &table)
             m_calls[route][stop / 64] |= quint64(1) << (stop % 64);
         }
     }
-    std::vector<int> order(m_codes.size());
+    m_rank = ranks(m_codes);
+}
+
+std::vector<int> ranks(const QStringList &codes)
+{
+    std::vector<int> order(size_t(codes.size()));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
-              [this](int x, int y) { return search::routeCodeLess(m_codes.at(x), m_codes.at(y)); });
-    m_rank.resize(order.size());
+              [&codes](int x, int y) { return search::routeCodeLess(codes.at(x), codes.at(y)); });
+    std::vector<int> rank(order.size());
     for (size_t i = 0; i < order.size(); ++i)
-        m_rank[order[i]] = int(i);
+        rank[size_t(order[i])] = int(i);
+    return rank;
 }
 
 QList<int> Network::stopsOf(const StopSet &set) const

@@ -64,6 +64,9 @@ private:
     std::array<std::vector<int>, stops::kMaxStops> m_routesAt;  // stop -> route ids, once each, in slot order
 };
 
+// The place of each code in the result list's order: 0 for the code it lists first.
+std::vector<int> ranks(const QStringList &codes);
+
 // The same as Network(table).journeys(a, b).
 Journeys journeys(const stops::Table &table, int a, int b);
 

@@ -6,7 +6,6 @@
 #include <array>
 #include <limits>
 #include <map>
-#include <numeric>
 
 namespace peresadki {
 
@@ -114,13 +113,7 @@ RowMaker::RowMaker(const stops::Table &table) : m_busy(stops::kMaxStops, 0)
     m_twin.resize(calls.size());
     for (size_t r = 0; r < calls.size(); ++r)
         m_twin[r] = firstCalling.emplace(calls[r], int(r)).first->second;
-    std::vector<int> order(calls.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-              [this](int x, int y) { return search::routeCodeLess(m_codes.at(x), m_codes.at(y)); });
-    m_rank.resize(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        m_rank[size_t(order[i])] = int(i);
+    m_rank = ranks(m_codes);
 }
 
 QList<QStringList> RowMaker::choicesOf(std::vector<int> leg) const
