@@ -166,21 +166,28 @@ std::vector<RowMaker::Group> RowMaker::journeysAlone(const Journeys &all) const
 // Joins the groups that differ only in the routes of one leg.
 void RowMaker::merge(std::vector<Group> &groups, int leg, Sets &sets)
 {
-    const auto others = [leg](const Group &g) {
-        std::array<int, 4> k = g.key;
-        k[size_t(1 + leg)] = -1;
-        return k;
-    };
-    std::sort(groups.begin(), groups.end(), [&](const Group &x, const Group &y) { return others(x) < others(y); });
-    std::vector<Group> merged;
-    for (size_t i = 0, end = 0; i < groups.size(); i = end) {
-        std::vector<int> routes;
-        for (end = i; end < groups.size() && others(groups[end]) == others(groups[i]); ++end)
-            sets.each(groups[end].key[size_t(1 + leg)], [&routes](int r) { routes.push_back(r); });
-        merged.push_back(groups[i]);
-        merged.back().key[size_t(1 + leg)] = sets.idOf(std::move(routes));
+    // Sorted by the change stops and the other legs, this leg's set last: the groups to join are neighbours.
+    const size_t slot = size_t(1 + leg);
+    std::vector<std::array<int, 5>> keyed;
+    keyed.reserve(groups.size());
+    for (const Group &g : groups) {
+        keyed.push_back({g.key[0], g.key[1], g.key[2], g.key[3], g.key[slot]});
+        keyed.back()[slot] = -1;
     }
-    groups = std::move(merged);
+    std::sort(keyed.begin(), keyed.end());
+    const auto sameOthers = [](const std::array<int, 5> &x, const std::array<int, 5> &y) {
+        return std::equal(x.begin(), x.end() - 1, y.begin());
+    };
+    const int legs = groups.empty() ? 0 : groups.front().legs;
+    groups.clear();
+    for (size_t i = 0, end = 0; i < keyed.size(); i = end) {
+        std::vector<int> routes;
+        for (end = i; end < keyed.size() && sameOthers(keyed[end], keyed[i]); ++end)
+            sets.each(keyed[end][4], [&routes](int r) { routes.push_back(r); });
+        Group g{{keyed[i][0], keyed[i][1], keyed[i][2], keyed[i][3]}, legs};
+        g.key[slot] = end == i + 1 ? keyed[i][4] : sets.idOf(std::move(routes));
+        groups.push_back(g);
+    }
 }
 
 // The rows, best first: the weaker change's stops, then the stronger's, then the routes, then the
