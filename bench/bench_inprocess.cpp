@@ -4,6 +4,7 @@
 #include "jokes.h"
 #include "peresadki.h"
 #include "resultlist.h"
+#include "rows.h"
 #include "routeinfo.h"
 #include "routestops.h"
 #include "settings.h"
@@ -20,7 +21,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <memory>
 
@@ -185,6 +189,73 @@ void BM_JourneysWorstPair(benchmark::State &state)
     state.counters["listed"] = double(found.list.size());
 }
 BENCHMARK(BM_JourneysWorstPair)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// Rows of every one-change pair, and the pairs with the most rows (one change) and the most
+// journeys (two changes): the slowest for the rows.
+struct RowFigures {
+    std::vector<qsizetype> oneChangeRows;  // ascending
+    std::pair<int, int> mostRows{-1, -1};
+    std::pair<int, int> mostTwoChangeJourneys{-1, -1};
+};
+
+RowFigures rowFigures(const stops::Table &table, int stopCount)
+{
+    const peresadki::Network network(table);
+    const peresadki::RowMaker maker(table);
+    RowFigures f;
+    qsizetype mostJourneys = -1, mostRows = -1;
+    for (int a = 0; a < stopCount; ++a) {
+        for (int b = 0; b < stopCount; ++b) {
+            const peresadki::Journeys all = network.journeys(a, b, std::numeric_limits<int>::max());
+            if (all.outcome == peresadki::Outcome::TwoChanges && all.list.size() > mostJourneys) {
+                mostJourneys = all.list.size();
+                f.mostTwoChangeJourneys = {a, b};
+            }
+            if (all.outcome != peresadki::Outcome::OneChange)
+                continue;
+            const qsizetype rows = maker.rows(all).list.size();
+            if (rows > mostRows) {
+                mostRows = rows;
+                f.mostRows = {a, b};
+            }
+            f.oneChangeRows.push_back(rows);
+        }
+    }
+    std::sort(f.oneChangeRows.begin(), f.oneChangeRows.end());
+    return f;
+}
+
+// The same percentile rule as the test that holds the figures: the value at or below which p of the pairs lie.
+double percentile(const std::vector<qsizetype> &ascending, double p)
+{
+    const size_t at = size_t(std::ceil(p * double(ascending.size()))) - 1;
+    return double(ascending.at(std::min(at, ascending.size() - 1)));
+}
+
+// What the journeys window will compute on opening: every journey of the pair, in rows, ordered
+// and cut. The counters give the rows of the one-change pairs: median, 90th percentile, largest.
+void BM_RowsWorstPair(benchmark::State &state)
+{
+    static stops::Table table;
+    static const QStringList names = stops::loadShipped(table);
+    static const RowFigures figures = rowFigures(table, int(names.size()));
+    const auto [a, b] = state.range(0) == 1 ? figures.mostRows : figures.mostTwoChangeJourneys;
+    if (a < 0)
+        std::abort();
+    peresadki::Rows found;
+    for (auto _ : state) {
+        found = peresadki::rows(table, a, b);
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel((names.at(a) + QStringLiteral(" → ") + names.at(b)).toStdString());
+    state.counters["rows"] = double(found.list.size() + found.more.size());
+    state.counters["listed_rows"] = double(found.list.size());
+    state.counters["journeys"] = double(peresadki::journeyCount(found.list) + peresadki::journeyCount(found.more));
+    state.counters["median_rows"] = percentile(figures.oneChangeRows, 0.5);
+    state.counters["p90_rows"] = percentile(figures.oneChangeRows, 0.9);
+    state.counters["most_rows"] = double(figures.oneChangeRows.back());
+}
+BENCHMARK(BM_RowsWorstPair)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The stop table as FormCreate loads it.
 void BM_LoadStopTable(benchmark::State &state)

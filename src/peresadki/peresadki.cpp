@@ -54,13 +54,19 @@ Network::Network(const stops::Table &table)
             m_calls[route][stop / 64] |= quint64(1) << (stop % 64);
         }
     }
-    std::vector<int> order(m_codes.size());
+    m_rank = ranks(m_codes);
+}
+
+std::vector<int> ranks(const QStringList &codes)
+{
+    std::vector<int> order(size_t(codes.size()));
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(),
-              [this](int x, int y) { return search::routeCodeLess(m_codes.at(x), m_codes.at(y)); });
-    m_rank.resize(order.size());
+              [&codes](int x, int y) { return search::routeCodeLess(codes.at(x), codes.at(y)); });
+    std::vector<int> rank(order.size());
     for (size_t i = 0; i < order.size(); ++i)
-        m_rank[order[i]] = int(i);
+        rank[size_t(order[i])] = int(i);
+    return rank;
 }
 
 QList<int> Network::stopsOf(const StopSet &set) const
@@ -135,12 +141,13 @@ std::vector<Network::Candidate> Network::twoChanges(const std::vector<int> &from
     return found;
 }
 
-void Network::listJourneys(std::vector<Candidate> &found, int length, const StopSet &ends, Journeys &result) const
+void Network::listJourneys(std::vector<Candidate> &found, int length, const StopSet &ends, int limit,
+                           Journeys &result) const
 {
     const auto less = [this, length](const Candidate &x, const Candidate &y) { return better(x, y, length); };
     size_t listed = found.size();
-    if (length == 3 && listed > size_t(kMaxTwoChangeJourneys)) {
-        listed = kMaxTwoChangeJourneys;
+    if (length == 3 && listed > size_t(limit)) {
+        listed = size_t(limit);
         std::partial_sort(found.begin(), found.begin() + listed, found.end(), less);
         result.more = int(found.size() - listed);
     } else {
@@ -152,7 +159,7 @@ void Network::listJourneys(std::vector<Candidate> &found, int length, const Stop
         result.list.append(journeyOf(found[i], length, ends));
 }
 
-Journeys Network::journeys(int a, int b) const
+Journeys Network::journeys(int a, int b, int limit) const
 {
     Journeys result;
     if (a < 0 || a >= stops::kMaxStops || b < 0 || b >= stops::kMaxStops)
@@ -182,7 +189,7 @@ Journeys Network::journeys(int a, int b) const
         result.outcome = Outcome::Unjoinable;
         return result;
     }
-    listJourneys(found, length, ends, result);
+    listJourneys(found, length, ends, limit, result);
     return result;
 }
 

@@ -41,8 +41,9 @@ class Network
 public:
     explicit Network(const stops::Table &table);
 
-    // The journeys from stop a to stop b with the fewest changes, one or two.
-    Journeys journeys(int a, int b) const;
+    // The journeys from stop a to stop b with the fewest changes, one or two; two-change journeys
+    // past limit are counted, not listed.
+    Journeys journeys(int a, int b, int limit = kMaxTwoChangeJourneys) const;
 
 private:
     static constexpr int kWords = (stops::kMaxStops + 63) / 64;
@@ -62,13 +63,16 @@ private:
     std::vector<Candidate> twoChanges(const std::vector<int> &from, const std::vector<int> &to,
                                       const StopSet &ends) const;
     // Orders the candidates and fills result with the listed journeys and how many more there are.
-    void listJourneys(std::vector<Candidate> &found, int length, const StopSet &ends, Journeys &result) const;
+    void listJourneys(std::vector<Candidate> &found, int length, const StopSet &ends, int limit, Journeys &result) const;
 
     QStringList m_codes;                        // route id -> code
     std::vector<int> m_rank;                    // route id -> place of its code in the result list's order
     std::vector<StopSet> m_calls;               // route id -> stops it calls at
     std::array<std::vector<int>, stops::kMaxStops> m_routesAt;  // stop -> route ids, once each, in slot order
 };
+
+// The place of each code in the result list's order: 0 for the code it lists first.
+std::vector<int> ranks(const QStringList &codes);
 
 // The same as Network(table).journeys(a, b).
 Journeys journeys(const stops::Table &table, int a, int b);

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "peresadki.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+
+#include <vector>
+
+namespace peresadki {
+
+// One way to ride: board any choice of legs[0], change at any stop of changes[0] to any choice of
+// legs[1], and so on. Every route of a leg meets every route of the next leg at each of the stops.
+struct Row {
+    // The choices of each leg in the result list's order. A choice is the routes that call at the
+    // same stops, so one choice to a rider ("21 или 89"), also in the result list's order.
+    QList<QList<QStringList>> legs;
+    // The change stops of each change: where more routes call first, then table order.
+    QList<QList<int>> changes;
+};
+
+struct Rows {
+    Outcome outcome = Outcome::NoStop;
+    QList<Row> list;  // best first
+    QList<Row> more;  // rows past the cut, best first: not listed, but nothing is lost
+};
+
+// Rows of two-change journeys are listed while they hold this many journeys together; the
+// first row is listed whatever its size.
+inline constexpr int kMaxTwoChangeRowJourneys = kMaxTwoChangeJourneys;
+
+// What rows need of one stop table: which routes are twins, their order, how busy each stop is.
+class RowMaker
+{
+public:
+    explicit RowMaker(const stops::Table &table);
+
+    // The rows of one pair's journeys of this table, given all of them (two-change ones uncut):
+    // grouped, ordered, cut.
+    Rows rows(const Journeys &all) const;
+
+private:
+    struct Group;
+    class Sets;
+
+    std::vector<Group> journeysAlone(const Journeys &all) const;
+    static void merge(std::vector<Group> &groups, int leg, Sets &sets);
+    QList<QStringList> choicesOf(std::vector<int> leg) const;
+    Row rowOf(const Group &g, const Sets &sets, const Journeys &all) const;
+    std::vector<Row> ordered(std::vector<Group> groups, const Sets &sets, const Journeys &all) const;
+
+    QHash<QString, int> m_ids;     // code -> route id
+    QStringList m_codes;           // route id -> code
+    std::vector<int> m_twin;       // route id -> the first route id calling at the same stops
+    std::vector<int> m_rank;       // route id -> place of its code in the result list's order
+    std::vector<int> m_busy;       // stop -> how many routes call there
+};
+
+// The rows of the pair a → b: every journey with the fewest changes, in rows, the list cut at a whole row.
+Rows rows(const stops::Table &table, int a, int b);
+
+// The journeys of a row: every route of a leg with every route of the next, in the result list's order.
+QList<Journey> journeysOf(const Row &row);
+// Journeys the row gathers: the product of its legs' route counts.
+int journeyCount(const Row &row);
+// Journeys the rows gather together.
+int journeyCount(const QList<Row> &rows);
+
+// Choices a row's leg names before "…".
+inline constexpr int kNamedChoices = 3;
+// Codes of a row, leg by leg, in the order the row names them.
+QStringList codesOf(const Row &row);
+// A row as a rider reads it: "105, 1в, 21 или 89 … до «Цирк» или «Автовокзал», там 20м". A leg
+// names its first kNamedChoices choices and marks the rest with "…"; names are the stop names.
+QString describe(const Row &row, const QStringList &names);
+
+}  // namespace peresadki
