@@ -135,6 +135,24 @@ void addJourneys(Table &t, const Figures &f)
     }
 }
 
+// The journeys window's rows: the time to make them on opening, and how many a rider faces.
+void addRows(Table &t, const Figures &f)
+{
+    for (const char *which : {"1", "2"}) {
+        const InProcess &r = inProcess(f, std::string("BM_RowsWorstPair/") + which);
+        t.add({std::string("**the journeys window's rows of ") + (which[0] == '1' ? "the pair with the most rows" : "the pair with the most two-change journeys")
+                   + " «" + r.label + "» (" + fmt("%.0f", value(r, "journeys")) + " journeys in "
+                   + fmt("%.0f", value(r, "rows")) + " rows, " + fmt("%.0f", value(r, "listed_rows"))
+                   + " listed), journeys found, gathered, ordered and cut, µs**",
+               fmt("%.1f", r.us), "–", verdictUs(r.us, kFindLimitUs)});
+    }
+    const InProcess &r = inProcess(f, "BM_RowsWorstPair/1");
+    t.add({"rows a rider faces over the one-change pairs: median, 90th percentile, most",
+           fmt("%.0f", value(r, "median_rows")) + ", " + fmt("%.0f", value(r, "p90_rows")) + ", "
+               + fmt("%.0f", value(r, "most_rows")),
+           "–", "median ≤ 3, 90th percentile ≤ 15"});
+}
+
 void addStopFinder(Table &t, const Figures &f)
 {
     const InProcess &sf = inProcess(f, "BM_StopFinderWorstText");
@@ -196,6 +214,7 @@ Table buildTable(const Figures &f)
     addFind(t, f, "of the stop with the most codes", "BM_FindBusiestStop");
     addFind(t, f, "of the pair with the largest product of code counts", "BM_FindHeaviestPair");
     addJourneys(t, f);
+    addRows(t, f);
     addStopFinder(t, f);
     addRouteStops(t, f);
     addParts(t, f);
