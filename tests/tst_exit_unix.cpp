@@ -7,14 +7,17 @@
 #include "messagebox.h"
 #include "signalbridge.h"
 #include "stopbox.h"
+#include "stops.h"
 #include "tmainform.h"
 
 #include "files.h"
+#include "typing.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -267,6 +270,13 @@ void TestExit::exitWithoutClosingWritesTheChoices_data()
     // What Qt does when the connection to the X server or the compositor breaks.
     QTest::newRow("exit() from inside the event loop") << u"exit"_qs << 1 << chosen;
     QTest::newRow("exit() while the About box is open") << u"exit-in-box"_qs << 1 << chosen;
+    // Typing moves the selection as picking does: the typed stop is the one written.
+    stops::Table table;
+    const QByteArray typed = QByteArray::number(stops::loadShipped(table).indexOf(u"Бахметьева"_qs));
+    QTest::newRow("exit() after a stop typed in the first box")
+        << u"type-first"_qs << 1 << "[program]\nselect=0\nfirst=" + typed + "\nsecond=30\n";
+    QTest::newRow("exit() after a stop typed in the second box")
+        << u"type-second"_qs << 1 << "[program]\nselect=0\nfirst=12\nsecond=" + typed + "\n";
     // The window has written them; what changes the file afterwards stays.
     QTest::newRow("exit() after the window wrote writes nothing more") << u"close"_qs << 0 << QByteArray("; changed after the exit\n");
 }
@@ -312,6 +322,12 @@ int childMain(int argc, char *argv[], const QString &how)
         f.write("; changed after the exit\n");
         f.close();
         std::exit(0);  // the window still there, as after a library's exit()
+    }
+    if (how.startsWith(u"type-")) {
+        // Over the whole text, as on taking the focus.
+        StopBox *box = how == u"type-first" ? form.ComboBox1 : form.ComboBox2;
+        box->lineEdit()->selectAll();
+        typeText(box, u"Бахм"_qs);
     }
     if (how == u"exit-in-box")
         QTimer::singleShot(0, [&form] { form.Button2Click(); });
