@@ -13,7 +13,7 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build run test test-unit test-asan test-faults test-install install fuzz clean bench deb test-deb windows test-windows dist-windows test-dist-windows
+.PHONY: all deps configure build run test test-unit test-othersite test-asan test-faults test-install install fuzz clean bench deb test-deb windows test-windows dist-windows test-dist-windows
 
 all: build
 
@@ -40,6 +40,17 @@ test: test-install test-asan test-unit
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The suite on a build configured with other site and forum addresses, so that no test relies on
+# the default ones.
+OTHER_BUILD ?= build-othersite
+$(OTHER_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(OTHER_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DZELTA_SITE_BASE=https://other.example.com -DZELTA_FORUM_BASE=https://forum.other.example.com
+
+test-othersite: deps $(OTHER_BUILD)/CMakeCache.txt
+	cmake --build $(OTHER_BUILD) -j $(JOBS)
+	cd $(OTHER_BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 
 # The heavy runs against the real program (kills during the exit write, copies ending together, early
 # and repeated signals, the X server going away, oversized files); minutes, so never part of `make test`.
@@ -117,7 +128,7 @@ test-dist-windows: dist-windows
 	/usr/bin/python3 tests/windows/check_dist.py --dist dist --build $(WIN_INST_BUILD) --artifacts $(WIN_DIST_WORK)/artifacts
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(INST_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_INST_BUILD) $(WIN_DIST_WORK) build-deb dist
+	rm -rf $(BUILD) $(ASAN_BUILD) $(OTHER_BUILD) $(INST_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_INST_BUILD) $(WIN_DIST_WORK) build-deb dist
 
 # Speed and memory figures of a Release build, printed as one table and written to docs/performance.md:
 # start-ups alternating on the offscreen platform and on xcb under Xvfb, in-process figures, callgrind

@@ -3,6 +3,8 @@
 #include "application.h"
 #include "messagebox.h"
 
+#include "buildconfig.h"
+
 #include <QTest>
 #include <QTimer>
 
@@ -35,7 +37,7 @@ private slots:
 void TestApplication::identity()
 {
     QCOMPARE(QCoreApplication::applicationName(), u"ЗЕЛТА Воронеж"_qs);
-    QCOMPARE(QCoreApplication::applicationVersion(), u"0.3"_qs);
+    QCOMPARE(QCoreApplication::applicationVersion(), buildconfig::version());
     QCOMPARE(QGuiApplication::desktopFileName(), u"org.example.zeltavoronezh"_qs);
     // Closing a message box while the window hides in the tray must not end the program.
     QVERIFY(!QGuiApplication::quitOnLastWindowClosed());

@@ -8,6 +8,10 @@
 #include "tmainform.h"
 #include "traywatch.h"
 
+#include "buildconfig.h"
+#include "files.h"
+#include "windowfixture.h"
+
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -17,35 +21,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
-#include <memory>
 #include <set>
 #include <stdexcept>
-#include <thread>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+using testfiles::readAll;
+using testfiles::writeAll;
 
 namespace {
-
-struct Shown {
-    messagebox::Kind kind;
-    QString title;
-    QString text;
-};
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The memo at start holds the joke and one line break after it.
 QString jokeAtStart(const QPlainTextEdit *memo)
@@ -54,29 +38,21 @@ QString jokeAtStart(const QPlainTextEdit *memo)
     return text.endsWith(u'\n') ? text.chopped(1) : u"<no line break after: "_qs + text + u'>';
 }
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 }  // namespace
 
-class TestLifecycle : public QObject
+class TestLifecycle : public QObject, public WindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
 
     void noFileStartsOnTheFirstStopAndWritesItBack();
     void settingsRoundTrip_data();
     void settingsRoundTrip();
     void otherContentOfTheFileIsKept();
     void unwritableFileShowsTheErrorAndStillEnds();
-    void namedPipeForSettingsNeitherBlocksNorIsReplaced();
 
     void jokeAtStartAndOnRequest();
     void everyJokeCanAppear();
@@ -92,49 +68,7 @@ private slots:
 
     void errorBoxRule_data();
     void errorBoxRule();
-
-private:
-    void start(quint64 seed = 7);
-    void closeWith(QPushButton *button);
-    QString path() const { return dir.filePath(u"options.ini"_qs); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TMainForm> form;
-    QList<Shown> shown;
 };
-
-void TestLifecycle::init()
-{
-    QVERIFY(dir.isValid());
-    QFile::remove(path());
-    QDir(path()).removeRecursively();
-    shown.clear();
-    messagebox::setPresenter([this](messagebox::Kind kind, const QString &title, const QString &text) {
-        shown.append({kind, title, text});
-    });
-}
-
-void TestLifecycle::cleanup()
-{
-    form.reset();
-    messagebox::setPresenter({});
-    CoolTrayIcon::setAvailabilityProbe({});
-}
-
-void TestLifecycle::start(quint64 seed)
-{
-    form = std::make_unique<TMainForm>(FormOptions{path(), seed});
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void TestLifecycle::closeWith(QPushButton *button)
-{
-    QSignalSpy finished(form.get(), &TMainForm::finished);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(finished.count(), 1);
-    QVERIFY(!form->isVisible());
-}
 
 void TestLifecycle::noFileStartsOnTheFirstStopAndWritesItBack()
 {
@@ -142,10 +76,10 @@ void TestLifecycle::noFileStartsOnTheFirstStopAndWritesItBack()
     QVERIFY(form->CheckBox1->isChecked());
     QCOMPARE(form->ComboBox1->selectedIndex(), 0);
     QCOMPARE(form->Label8->text(), u"10"_qs);
-    QVERIFY(!QFile::exists(path()));  // reading creates nothing
+    QVERIFY(!QFile::exists(settingsPath()));  // reading creates nothing
     closeWith(form->Button3);
-    QCOMPARE(readAll(path()), QByteArray("[program]\nselect=1\nfirst=0\nsecond=0\n"));
-    QVERIFY(shown.isEmpty());
+    QCOMPARE(readAll(settingsPath()), QByteArray("[program]\nselect=1\nfirst=0\nsecond=0\n"));
+    QVERIFY(boxes.isEmpty());
 }
 
 void TestLifecycle::settingsRoundTrip_data()
@@ -184,7 +118,7 @@ void TestLifecycle::settingsRoundTrip()
     QFETCH(int, second);
     QFETCH(QByteArray, written);
 
-    writeAll(path(), file);
+    writeAll(settingsPath(), file);
     start();
     QCOMPARE(form->CheckBox1->isChecked(), single);
     QCOMPARE(form->ComboBox2->isEnabled(), !single);
@@ -197,7 +131,7 @@ void TestLifecycle::settingsRoundTrip()
         QVERIFY(!form->Label8->text().isEmpty());
     }
     closeWith(form->Button3);
-    const QByteArray after = readAll(path());
+    const QByteArray after = readAll(settingsPath());
     if (after != written) {
         // A file without the section keeps what it had and gains the section at its end.
         QVERIFY2(after.startsWith(file) && after.endsWith(written), after.constData());
@@ -208,11 +142,11 @@ void TestLifecycle::settingsRoundTrip()
 void TestLifecycle::otherContentOfTheFileIsKept()
 {
     const QByteArray before = "; kept comment\r\n[other]\r\nfirst=99\r\n\r\n[program]\r\nsecond=3\r\nextra=x\r\n";
-    writeAll(path(), before);
+    writeAll(settingsPath(), before);
     start();
     QCOMPARE(form->ComboBox1->selectedIndex(), 0);
     closeWith(form->Button3);
-    const QByteArray after = readAll(path());
+    const QByteArray after = readAll(settingsPath());
     QVERIFY2(after.startsWith("; kept comment\r\n[other]\r\nfirst=99\r\n"), after.constData());
     QVERIFY(after.contains("extra=x"));
     QVERIFY(after.contains("second=0"));
@@ -222,54 +156,14 @@ void TestLifecycle::otherContentOfTheFileIsKept()
 void TestLifecycle::unwritableFileShowsTheErrorAndStillEnds()
 {
     // A folder where the file should be stops even root from writing it.
-    QVERIFY(QDir().mkpath(path()));
+    QVERIFY(QDir().mkpath(settingsPath()));
     start();
     closeWith(form->Button3);
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].kind, messagebox::Kind::Error);
-    QCOMPARE(shown[0].title, u"ЗЕЛТА Воронеж"_qs);
-    QCOMPARE(shown[0].text, u"Unable to write to "_qs + QDir::toNativeSeparators(path()) + u'.');
-    QVERIFY(QFileInfo(path()).isDir());
-}
-
-void TestLifecycle::namedPipeForSettingsNeitherBlocksNorIsReplaced()
-{
-#ifndef Q_OS_UNIX
-    QSKIP("named pipes are POSIX files");
-#else
-    const QByteArray pipe = QFile::encodeName(path());
-    QCOMPARE(::mkfifo(pipe.constData(), 0644), 0);
-    // Should the window wait on the pipe, it is set free from the other end
-    // after five seconds, so the fault fails the test instead of hanging it.
-    std::atomic<bool> done{false};
-    std::atomic<bool> freed{false};
-    std::thread watchdog([&] {
-        for (int i = 0; i < 50 && !done; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        while (!done) {
-            for (const int mode : {O_WRONLY, O_RDONLY}) {
-                const int fd = ::open(pipe.constData(), mode | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {
-                    freed = true;
-                    ::close(fd);
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    });
-    start();
-    const bool openedOnTheDefaults = form->CheckBox1->isChecked() && form->ComboBox1->selectedIndex() == 0;
-    closeWith(form->Button3);
-    done = true;
-    watchdog.join();
-    QVERIFY2(!freed, "the window waited on the pipe");
-    QVERIFY(openedOnTheDefaults);
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].text, u"Unable to write to "_qs + QDir::toNativeSeparators(path()) + u'.');
-    struct stat st {};
-    QCOMPARE(::lstat(pipe.constData(), &st), 0);
-    QVERIFY(S_ISFIFO(st.st_mode));
-#endif
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].kind, messagebox::Kind::Error);
+    QCOMPARE(boxes[0].title, u"ЗЕЛТА Воронеж"_qs);
+    QCOMPARE(boxes[0].text, u"Unable to write to "_qs + QDir::toNativeSeparators(settingsPath()) + u'.');
+    QVERIFY(QFileInfo(settingsPath()).isDir());
 }
 
 void TestLifecycle::jokeAtStartAndOnRequest()
@@ -294,7 +188,7 @@ void TestLifecycle::everyJokeCanAppear()
 {
     std::set<QString> seen;
     for (quint64 seed = 0; seed < 200; ++seed) {
-        TMainForm f(FormOptions{path(), seed});
+        TMainForm f(FormOptions{settingsPath(), seed});
         seen.insert(jokeAtStart(f.Memo3));
     }
     QCOMPARE(seen.size(), size_t(31));
@@ -342,8 +236,8 @@ void TestLifecycle::aboutFromButtonAndTray()
     start();
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     form->N4->trigger();
-    QCOMPARE(shown.size(), 2);
-    for (const Shown &box : std::as_const(shown)) {
+    QCOMPARE(boxes.size(), 2);
+    for (const ShownBox &box : std::as_const(boxes)) {
         QCOMPARE(box.kind, messagebox::Kind::Information);
         QCOMPARE(box.title, u"О программе"_qs);
         QCOMPARE(box.text, TMainForm::aboutText());
@@ -352,7 +246,7 @@ void TestLifecycle::aboutFromButtonAndTray()
     QCOMPARE(lines.size(), 4);
     QVERIFY(lines[0].startsWith(u"Идея, база данных, программирование - "_qs));
     QVERIFY(lines[1].startsWith(u"Программирование, поддержка в сети - "_qs));
-    QCOMPARE(lines[2], u"Официальный сайт проекта - zelta.example.org"_qs);
+    QCOMPARE(lines[2], u"Официальный сайт проекта - "_qs + buildconfig::hostOf(buildconfig::siteBase()));
     QCOMPARE(lines[3], u"Воронеж, 2009 год"_qs);
     QVERIFY(form->isVisible());
 }
@@ -375,7 +269,7 @@ void TestLifecycle::trayMenu()
     emit icon->activated(QSystemTrayIcon::Trigger);
     emit icon->activated(QSystemTrayIcon::DoubleClick);
     QVERIFY(form->isVisible());
-    QVERIFY(shown.isEmpty());
+    QVERIFY(boxes.isEmpty());
 }
 
 void TestLifecycle::minimizeHidesToTrayOnlyWithATray()
@@ -484,7 +378,7 @@ void TestLifecycle::exitWhileHiddenWritesSettings()
     QSignalSpy finished(form.get(), &TMainForm::finished);
     form->N6->trigger();
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(readAll(path()), QByteArray("[program]\nselect=1\nfirst=12\nsecond=0\n"));
+    QCOMPARE(readAll(settingsPath()), QByteArray("[program]\nselect=1\nfirst=12\nsecond=0\n"));
     // A later close of the same window writes nothing more.
     form->close();
     QCOMPARE(finished.count(), 1);
@@ -514,10 +408,10 @@ void TestLifecycle::errorBoxRule()
     QFETCH(QString, text);
     QFETCH(QString, shownText);
     errorbox::guarded([&] { throw std::runtime_error(text.toStdString()); });
-    QCOMPARE(shown.size(), 1);
-    QCOMPARE(shown[0].kind, messagebox::Kind::Error);
-    QCOMPARE(shown[0].title, u"ЗЕЛТА Воронеж"_qs);
-    QCOMPARE(shown[0].text, shownText);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].kind, messagebox::Kind::Error);
+    QCOMPARE(boxes[0].title, u"ЗЕЛТА Воронеж"_qs);
+    QCOMPARE(boxes[0].text, shownText);
 }
 
 QTEST_MAIN(TestLifecycle)

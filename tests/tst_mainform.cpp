@@ -6,7 +6,10 @@
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "tmainform.h"
-#include "webaddress.h"
+
+#include "buildconfig.h"
+#include "typing.h"
+#include "windowfixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,22 +25,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringListModel>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
 const QString kFirstStop = u"15 квартал (ТЦ Московский проспект)"_qs;
-
-// QTest::keyClicks drops Cyrillic letters: send each key with its text. Keys go
-// to the box, as the keyboard's do: the box is its edit's focus proxy.
-void typeText(StopBox *box, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 // Counts the times a widget comes into view.
 class ShowCounter : public QObject
@@ -120,13 +112,13 @@ void clickRow(ResultList *list, int row)
 
 }  // namespace
 
-class TestMainForm : public QObject
+class TestMainForm : public QObject, public WindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { setUp(); start(); }
+    void cleanup() { tearDown(); expectNoError(); }
 
     void firstStart();
     void typingCompletesAndBackspaceClears();
@@ -182,47 +174,7 @@ private slots:
     void returnPressesTheFocusedButton_data();
     void returnPressesTheFocusedButton();
 
-private:
-    int stop(const QString &name) const { return form->ComboBox1->findText(name, Qt::MatchExactly); }
-    void chooseTwoStops(const QString &a, const QString &b);
-
-    QTemporaryDir dir;
-    std::unique_ptr<TMainForm> form;
-    QStringList opened;
-    QStringList errors;
-    QStringList notices;  // information boxes
 };
-
-void TestMainForm::init()
-{
-    opened.clear();
-    errors.clear();
-    notices.clear();
-    setWebAddressOpener([this](const QString &address) { opened.append(address); });
-    messagebox::setPresenter([this](messagebox::Kind kind, const QString &, const QString &text) {
-        (kind == messagebox::Kind::Error ? errors : notices).append(text);
-    });
-    form = std::make_unique<TMainForm>(FormOptions{dir.filePath(u"options.ini"_qs), 1});
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void TestMainForm::cleanup()
-{
-    form.reset();
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-    setWebAddressOpener({});
-    messagebox::setPresenter({});
-}
-
-void TestMainForm::chooseTwoStops(const QString &a, const QString &b)
-{
-    QVERIFY(stop(a) >= 0 && stop(b) >= 0);
-    form->CheckBox1->setChecked(false);
-    form->ComboBox1->setSelectedIndex(stop(a));
-    form->ComboBox2->setSelectedIndex(stop(b));
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-}
 
 void TestMainForm::firstStart()
 {
@@ -618,7 +570,7 @@ void TestMainForm::findEmptiesTheRoute()
 
 void TestMainForm::numberOpensRoutePage()
 {
-    const QString list = QStringLiteral("https://zelta.example.org/list/");
+    const QString list = buildconfig::siteBase() + u"/list/"_qs;
     // Before any choice the label is empty: its area still opens the route list.
     form->numberClick();
     QCOMPARE(opened, QStringList{list});
@@ -653,7 +605,8 @@ void TestMainForm::linksOpenAndLightUp()
     const QColor blue(0, 0, 160), red(255, 0, 0);
     QCOMPARE(form->Label9->text(), u"Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"_qs);
     QCOMPARE(form->Label7->text(),
-             u"Обсуждение программы на форуме forum.example.net/ - вопросы/предложения/ошибки"_qs);
+             u"Обсуждение программы на форуме "_qs + buildconfig::hostOf(buildconfig::forumBase())
+                 + u"/ - вопросы/предложения/ошибки"_qs);
     QCOMPARE(form->Label9->color(), blue);
 
     QTest::mouseMove(form->Label9, QPoint(10, 5));
@@ -668,8 +621,8 @@ void TestMainForm::linksOpenAndLightUp()
     const QStringList before = form->ListBox1->codes();
     QTest::mouseClick(form->Label9, Qt::LeftButton, {}, QPoint(10, 5));
     QTest::mouseClick(form->Label7, Qt::LeftButton, {}, QPoint(10, 5));
-    QCOMPARE(opened, (QStringList{u"https://zelta.example.org/soft/"_qs,
-                                  u"https://forum.example.net/index.php?showtopic=4355"_qs}));
+    QCOMPARE(opened, (QStringList{buildconfig::siteBase() + u"/soft/"_qs,
+                                  buildconfig::forumBase() + u"/index.php?showtopic=4355"_qs}));
     QCOMPARE(form->ListBox1->codes(), before);
 }
 
@@ -747,9 +700,9 @@ void TestMainForm::linksAreLinks_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("address");
 
-    QTest::newRow("program page") << u"Label9"_qs << u"https://zelta.example.org/soft/"_qs;
-    QTest::newRow("forum") << u"Label7"_qs << u"https://forum.example.net/index.php?showtopic=4355"_qs;
-    QTest::newRow("route page") << u"number"_qs << u"https://zelta.example.org/list/52av"_qs;
+    QTest::newRow("program page") << u"Label9"_qs << buildconfig::siteBase() + u"/soft/"_qs;
+    QTest::newRow("forum") << u"Label7"_qs << buildconfig::forumBase() + u"/index.php?showtopic=4355"_qs;
+    QTest::newRow("route page") << u"number"_qs << buildconfig::siteBase() + u"/list/52av"_qs;
 }
 
 // A screen reader says "link" and can open it with the link's own action.
@@ -948,7 +901,7 @@ void TestMainForm::returnPressesTheFocusedButton()
         QCOMPARE(form->ListBox1->codes(),
                  (QStringList{u"12а"_qs, u"12а"_qs, u"49б"_qs, u"49м"_qs, u"67"_qs, u"68"_qs, u"76а"_qs, u"8"_qs}));
     } else if (button == u"Button2") {
-        QCOMPARE(notices, QStringList{TMainForm::aboutText()});
+        QCOMPARE(texts(messagebox::Kind::Information), QStringList{TMainForm::aboutText()});
     } else {
         QCOMPARE(finished.count(), 1);
     }
@@ -961,9 +914,9 @@ void TestMainForm::linksOpenByKeyboardOnce_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("address");
 
-    const QString route = u"https://zelta.example.org/list/52av"_qs;
-    const QString program = u"https://zelta.example.org/soft/"_qs;
-    const QString forum = u"https://forum.example.net/index.php?showtopic=4355"_qs;
+    const QString route = buildconfig::siteBase() + u"/list/52av"_qs;
+    const QString program = buildconfig::siteBase() + u"/soft/"_qs;
+    const QString forum = buildconfig::forumBase() + u"/index.php?showtopic=4355"_qs;
     QTest::newRow("route link, Return") << u"number"_qs << int(Qt::Key_Return) << int(Qt::NoModifier) << route;
     QTest::newRow("route link, Space") << u"number"_qs << int(Qt::Key_Space) << int(Qt::NoModifier) << route;
     QTest::newRow("program page, keypad Enter")
@@ -1070,7 +1023,7 @@ void TestMainForm::oneActivationOpensOnePage()
     }
     QStringList expected;
     for (const QString &code : std::as_const(pages))
-        expected.append(routeinfo::routePageAddress(u"https://zelta.example.org"_qs, code));
+        expected.append(routeinfo::routePageAddress(buildconfig::siteBase(), code));
     QCOMPARE(opened, expected);
 }
 

@@ -8,8 +8,11 @@
 #include "stopbox.h"
 #include "tmainform.h"
 #include "tperesadkiform.h"
-#include "webaddress.h"
 #include "windowpalette.h"
+
+#include "buildconfig.h"
+#include "typing.h"
+#include "windowfixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,15 +21,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
 
 namespace {
 
 const QString kLink = u"Как доехать с пересадкой"_qs;
-const QString kList = u"https://zelta.example.org/list/"_qs;
 
 void clickRow(QListWidget *list, int row)
 {
@@ -74,13 +74,13 @@ QString shownLegs(const TPeresadkiForm *w)
 
 }  // namespace
 
-class TestPeresadkiForm : public QObject
+class TestPeresadkiForm : public QObject, public WindowFixture
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { setUp(); start(); }
+    void cleanup() { tearDown(); expectNoError(); }
 
     void linkOnlyAfterNoDirectRouteForTwoStops_data();
     void linkOnlyAfterNoDirectRouteForTwoStops();
@@ -103,48 +103,9 @@ private slots:
     void hiddenWithTheMainWindow();
 
 private:
-    int stop(const QString &name) const { return form->ComboBox1->findText(name, Qt::MatchExactly); }
-    void chooseTwoStops(const QString &a, const QString &b);
     TPeresadkiForm *openJourneys(const QString &a, const QString &b);
     TPeresadkiForm *shown() const { return form->findChild<TPeresadkiForm *>(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TMainForm> form;
-    QStringList opened;
-    QStringList errors;
 };
-
-void TestPeresadkiForm::init()
-{
-    opened.clear();
-    errors.clear();
-    setWebAddressOpener([this](const QString &address) { opened.append(address); });
-    messagebox::setPresenter([this](messagebox::Kind kind, const QString &, const QString &text) {
-        if (kind == messagebox::Kind::Error)
-            errors.append(text);
-    });
-    form = std::make_unique<TMainForm>(FormOptions{dir.filePath(u"options.ini"_qs), 1});
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-}
-
-void TestPeresadkiForm::cleanup()
-{
-    form.reset();
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-    setWebAddressOpener({});
-    messagebox::setPresenter({});
-    CoolTrayIcon::setAvailabilityProbe({});
-}
-
-void TestPeresadkiForm::chooseTwoStops(const QString &a, const QString &b)
-{
-    QVERIFY(stop(a) >= 0 && stop(b) >= 0);
-    form->CheckBox1->setChecked(false);
-    form->ComboBox1->setSelectedIndex(stop(a));
-    form->ComboBox2->setSelectedIndex(stop(b));
-    QTest::mouseClick(form->Button1, Qt::LeftButton);
-}
 
 TPeresadkiForm *TestPeresadkiForm::openJourneys(const QString &a, const QString &b)
 {
@@ -186,7 +147,7 @@ void TestPeresadkiForm::linkOnlyAfterNoDirectRouteForTwoStops()
     form->ComboBox2->setSelectedIndex(stop(b));
     if (a.isEmpty()) {
         form->ComboBox1->lineEdit()->selectAll();
-        QTest::sendKeyEvent(QTest::Click, form->ComboBox1, Qt::Key_unknown, u"Щ"_qs, Qt::NoModifier);
+        typeText(form->ComboBox1, u"Щ"_qs);
         QCOMPARE(form->ComboBox1->selectedIndex(), -1);
     } else {
         form->ComboBox1->setSelectedIndex(stop(a));
@@ -282,9 +243,9 @@ void TestPeresadkiForm::codesOpenTheirPages()
 
     QTest::mouseClick(w->Codes[1], Qt::LeftButton, {}, QPoint(3, 3));
     QTest::mouseClick(w->Codes[0], Qt::LeftButton, {}, QPoint(3, 3));
-    QCOMPARE(opened, (QStringList{routeinfo::routePageAddress(u"https://zelta.example.org"_qs, second),
-                                  routeinfo::routePageAddress(u"https://zelta.example.org"_qs, first)}));
-    QVERIFY(opened.first().startsWith(kList));
+    QCOMPARE(opened, (QStringList{routeinfo::routePageAddress(buildconfig::siteBase(), second),
+                                  routeinfo::routePageAddress(buildconfig::siteBase(), first)}));
+    QVERIFY(opened.first().startsWith(buildconfig::siteBase() + u"/list/"_qs));
     QCOMPARE(w->Codes[0]->cursor().shape(), Qt::PointingHandCursor);
     QVERIFY(w->Codes[0]->font().underline());
     QCOMPARE(w->Codes[0]->color(), QColor(0, 0, 160));
@@ -306,7 +267,7 @@ void TestPeresadkiForm::keyboardAlone()
     QCOMPARE(QApplication::focusWidget(), w->Codes[1]);
     QCOMPARE(w->Codes[0]->grab().toImage(), unfocused);
     QTest::keyClick(w->Codes[1], Qt::Key_Return);
-    QCOMPARE(opened, QStringList{kList + u"16v"_qs});
+    QCOMPARE(opened, QStringList{buildconfig::siteBase() + u"/list/16v"_qs});
     QTest::keyClick(w->Codes[1], Qt::Key_Space);
     QCOMPARE(opened.size(), 2);
     // The hidden third code is skipped.
@@ -347,7 +308,7 @@ void TestPeresadkiForm::accessibilityTree()
     QCOMPARE(code->text(QAccessible::Name), w->Codes[1]->text());
     QVERIFY(code->state().focusable);
     code->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(opened, QStringList{routeinfo::routePageAddress(u"https://zelta.example.org"_qs, w->Codes[1]->text())});
+    QCOMPARE(opened, QStringList{routeinfo::routePageAddress(buildconfig::siteBase(), w->Codes[1]->text())});
     QCOMPARE(QAccessible::queryAccessibleInterface(w->Terminals[0])->text(QAccessible::Name), w->Terminals[0]->text());
     QAccessibleInterface *close = QAccessible::queryAccessibleInterface(w->CloseButton);
     QCOMPARE(close->text(QAccessible::Name), u"Закрыть"_qs);

@@ -5,6 +5,8 @@
 #include "stopbox.h"
 #include "tmainform.h"
 
+#include "buildconfig.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -182,7 +184,7 @@ void TestSchemes::captionsLegibleOnDarkScheme_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("version over the banner") << u"Label10"_qs << u"Версия 0.3"_qs;
+    QTest::newRow("version over the banner") << u"Label10"_qs << u"Версия "_qs + buildconfig::version();
     QTest::newRow("date over the banner") << u"Label11"_qs << u"22.07.2009"_qs;
     QTest::newRow("first stop") << u"Label1"_qs << u"Первая остановка"_qs;
     QTest::newRow("mode") << u"CheckBox1"_qs << u"По одной остановке"_qs;

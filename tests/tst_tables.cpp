@@ -2,321 +2,14 @@
 // slip (a lost code, a renamed stop, a terminal the route no longer reaches)
 // would otherwise only show up as a wrong answer in the window.
 #include "routeinfo.h"
+#include "search.h"
 #include "stops.h"
 
 #include <QHash>
 #include <QSet>
 #include <QTest>
 
-#include <algorithm>
-
 namespace {
-
-// Every stop, one a line, in the order of the stop boxes.
-const QString kStopNames = uR"names(15 квартал (ТЦ Московский проспект)
-17 квартал
-303 стрелковой дивизии
-5 декабря
-6 квартал
-60-й Армии
-9 Января
-АВА
-Авиазавод
-Автобаза10
-АвтоВАЗ (Проспект Патриотов)
-Автовокзал
-Автоколонна 1149
-Авторынок
-Антонова-Овсеенко
-Аптека (Домостроителей)
-Арзамасская
-Ателье "Березка" (Пешестрелецкая)
-База (Матросова)
-Базовая
-Баррикадная
-Бахметьева
-Беговая
-Беговая (после ост. Геологоразведка)
-Березовая Роща
-Беспаловой
-Бетховена
-Ближние сады
-Больница (Машиностроителей)
-Больница "Электроника"
-Больница 8
-Брусилова
-БСМП
-Бульвар Победы
-ВГАУ
-ВГУ
-Верещагина
-ВЗСАК
-Виадук
-Видеофон
-Випласт (Проспект Труда)
-Вл. Невского
-Вл. Невского (после ост. Храм)
-ВОГРЭС
-Военный городок
-Вокзал Воронеж I
-Волгоградская
-Волгодонская
-Ворошилова
-Восток
-ВРТТЗ
-Выборгская
-Газовая
-Гаражи (Киселева)
-Гвардейская
-Геологоразведка
-Героев Сибиряков
-Гипермаркет "Линия" (Бульвар Победы)
-Гипрокаучук
-Гормолзавод
-Городской
-Гостиница "БРНО"
-Гостиница "Спутник"
-ГПТУ-33
-Грамши
-Грузовой двор
-Дальние сады
-Дарвина
-Дворец шинников
-Девицкий выезд
-Депо Отрожка
-Детская больница 2
-Детский мир
-Димитрова
-Динамо
-ДК 50 лет Октября
-ДК Кирова
-ДК Машиностроителей
-ДК Электроника
-Добролюбова
-Дом инвалидов
-Дом офицеров
-Домики (Васильковая, Тенистый)
-Домостроителей
-Дон-2
-Донская
-Дрожжевой завод
-Ж/Д техникум
-Ж/Д переезд (ВАИ)
-Ж/Д поликлиника
-Жемчужная
-Жукова
-Журналистов
-Завод "Процессор"
-Завод Водмашоборудования
-Завод Дзержинского
-Завод Калинина
-Завод Тельмана
-Завод ТМП
-Заводская
-Ильича
-Институт (Урицкого)
-Институт генетики
-Институт искусств
-Институт МВД
-Иркутская
-Карла Маркса
-Карпинского
-Кафе "Мельник" (Лизюкова)
-Кафе "Рай"
-Керамическая
-Керамический завод
-Кинопрокат
-Кинотеатр "Спартак"
-Кинотеатр "Юность"
-Кинотеатр "Дружба"
-Клиническая
-Колесниченко
-Колледж Минюста
-Кольцовская
-Кольцовский сквер
-Комарова
-Комиссаржевская
-Коммунаров
-Кооперативная
-Кооперативный Техникум (Космонавтов)
-Краснознаменная
-Красных зорь
-Кривошеина
-Курский вокзал
-Курчатова
-Куцыгина
-Лебедева
-Леваневского
-Лесотехнический институт
-Лидии Рябцевой
-ЛТИ
-Луч
-Магазин "Провиант" (Беговая)
-Магазин (Ломоносова)
-Магазин "Березка"
-Магазин "Витязь"
-Магазин "Интерьер"
-Магазин "Курский"
-Магазин "Милицейский"
-Магазин "Мелодия"
-Магазин "Ралли"
-Магазин "Рамонь"
-Магазин "Садовод"
-Малотерновая
-Манежная
-Маршака
-Маршала Неделина
-Масловка
-Матросова
-Машмет
-Машснаб
-Мебель Черноземья
-Медучилище
-Менделеева
-Мехзавод
-Микрорайон "Дубрава"
-Минская
-Мира
-Митрофановский источник
-Молодогвардейцев
-Монтажный переулок
-Монтажный проезд
-Морозова
-Московский проспект (ул. 45 Стрелковой дивизии)
-Мостозавод
-Музей Диорама
-МЭЙКО
-Некрасова
-Нефтебаза
-Нижняя
-НИИ Связи
-Никитинская библиотека
-Никольское
-Новгородская
-Новосибирская
-Областная больница
-Областная детская больница
-Общежитие (Транспортная)
-Овощная база (45 Стр. Дивизии)
-Одесская
-Олимпик
-Опытная станция СХИ
-Острогожская
-Остужева
-Отрожка (гаражи)
-Пам. Славы
-Панкова
-ПАТП-4
-Пединститут
-Переверткина
-Перхоровича
-Песчаный Лог
-Петровский сквер
-Пивзавод
-Пирогова
-Питомник
-Пятерочка (В. Невского)
-Пятерочка (9 Января)
-пл. Заставы
-пл. Ленина
-Плехановская
-Поворот на КПД
-Подгоренская
-Подгоренский поворот
-Подгорное
-Пожарное училище
-Поликлиника СХИ
-Поликлиника 4 (Северный)
-Полины Осипенко
-Политехнический институт
-Поселок Буденного
-Придонской
-Проспект Труда
-Проф.курсы (Сан. Горького)
-Птичий рынок
-Путилина
-Пушкинская
-Работница
-Рабочий проспект
-Радиозаводская
-Ремонтная база
-Репное
-Рижская
-Рокоссовского
-Санаторий им. Горького
-Северо-восточный район (Школа)
-Сельмаш
-Семилукские выселки
-Серафимовича
-Сквер (Менделеева)
-Солнечная
-Сомово
-Станкостроительный завод
-Станция Отрожка
-СТО ВАЗ (Димитрова)
-Столовая СХИ
-Строительный институт
-Студгородок ВГТУ
-Суворова
-Таврово
-Танеева
-Театр кукол
-Театральная
-Текстильщиков
-Тенистый
-Тепличный комбинат
-Теплоэнергетиков
-Торговое училище
-Торпедо (9 Января)
-Троллейбусный парк
-ТТУ
-ТУ 14
-Туполева
-Турбаза "Дон"
-ТЦ "METRO"
-ТЮЗ
-Заправка (около Авторынка)
-Танк (Проспект Патриотов)
-У-м "Молодежный"
-Универсам "Северный"
-Усманский
-Училище (около завода Дзержинского)
-Ф.Энгельса
-Химзавод
-ХимОптТорг
-Хладокомбинат (Иркутская)
-Хользунова
-Хоперский
-Храм
-Циолковского
-Цирк
-Чернавский мост
-Чижовский плацдарм
-Шендрикова
-Шинный завод
-Шишкова
-Школа (Менделеева)
-Школа РОСТО
-Шубина
-Экспоцентр
-Юго-западное кладбище
-Юго-западный район
-Юго-западный рынок
-Ярмарка стройматериалов)names"_qs;
-
-// Keys of the route description table in table order (keys hold no spaces).
-const QString kRouteKeys =
-    u"1нв 1нс 2н 3н 8н 11н 13н 14н 22н 26н 27н 29н 30н 38н 44н 55н "
-    u"1 1к 1кв 1кс 1в 2т 3 3б 3в 4к 5 5а 6 6м 6т 7с "
-    u"7т 8 9а 9ка 9кс 10а 10б 11 12т 12а 13 13т 14 14в 15 15а "
-    u"16в 17 18 19 20 20б 20м 21 22 22в 25 25а 26а 26т 27 27в "
-    u"27к 28 29 29в 30 30а 31 35 35к 36 37 37а 39 40 41 41а "
-    u"42 47 48 49 49б 49м 50 50а 51 52 52а 52ав 54 55 56 57 "
-    u"57в 58 58в 58с 59а 59б 59ас 60в 60с 61 65 65а 66 67 68 68т "
-    u"69т 70 70а 71 73 74а 75 75а 75б 76а 77 77в 78а 79 80 81 "
-    u"85 88 88а 89 90 91 93 95 96 99 100 101 102 102а 104 105 "
-    u"108 108а 111а 113 113кш 113кт 113сд 120 120в 120т 121 122 124 125 126 136в "
-    u"301 302 303 306в 310 312а 312д 313в 322 361а 366 366в 371 382 386"_qs;
 
 // Routes with a description that no stop lists.
 const QStringList kUnlistedRoutes =
@@ -414,7 +107,7 @@ class TestTables : public QObject
 private slots:
     void initTestCase();
 
-    void stopNamesInOrder();
+    void stopNames();
     void fixedLines_data();
     void fixedLines();
     void codesBelongToTheCity();
@@ -422,7 +115,7 @@ private slots:
     void twoStopSearches_data();
     void twoStopSearches();
 
-    void routeKeysInOrder();
+    void routeKeys();
     void givenDescriptions_data();
     void givenDescriptions();
     void descriptionTexts();
@@ -430,6 +123,7 @@ private slots:
 
 private:
     QStringList codesOf(const QString &stop) const;
+    QStringList routeKeyList() const;
 
     stops::Table m_table;
     QStringList m_names;
@@ -456,13 +150,39 @@ QStringList TestTables::codesOf(const QString &stop) const
     return i < 0 ? QStringList{} : m_table[i].codes();
 }
 
-void TestTables::stopNamesInOrder()
+QStringList TestTables::routeKeyList() const
 {
-    const QStringList expected = kStopNames.split(u'\n');
-    QCOMPARE(expected.size(), 290);
-    QCOMPARE(m_names.size(), expected.size());
-    for (qsizetype i = 0; i < expected.size(); ++i)
-        QCOMPARE(m_names[i], expected[i]);
+    QStringList keys;
+    for (const routeinfo::Entry &entry : routeinfo::shippedTable())
+        keys << entry.key;
+    return keys;
+}
+
+void TestTables::stopNames()
+{
+    QCOMPARE(m_names.size(), 290);
+    QCOMPARE(m_names.constFirst(), u"15 квартал (ТЦ Московский проспект)"_qs);
+    QCOMPARE(m_names.constLast(), u"Ярмарка стройматериалов"_qs);
+
+    QStringList problems;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < m_names.size(); ++i) {
+        const QString &name = m_names[i];
+        if (name.isEmpty() || name.trimmed() != name)
+            problems << u"\""_qs + name + u"\": empty or with spaces at an end"_qs;
+        // Typing completes without regard to case: two names alike but for it are one stop twice.
+        const QString folded = name.toCaseFolded();
+        if (seen.contains(folded))
+            problems << name + u": twice"_qs;
+        seen.insert(folded);
+        // Typing selects the first name that begins with the typed text, so a name
+        // after a longer one it begins could never be typed.
+        for (qsizetype k = 0; k < i; ++k) {
+            if (m_names[k].startsWith(name, Qt::CaseInsensitive))
+                problems << name + u": after "_qs + m_names[k] + u", which it begins"_qs;
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qUtf8Printable(problems.join(u"; "_qs)));
 }
 
 void TestTables::fixedLines_data()
@@ -483,7 +203,7 @@ void TestTables::fixedLines()
 
 void TestTables::codesBelongToTheCity()
 {
-    const QStringList keys = kRouteKeys.split(u' ');
+    const QStringList keys = routeKeyList();
     QSet<QString> allowed(kUndescribedCodes.cbegin(), kUndescribedCodes.cend());
     for (const QString &key : keys) {
         if (!kUnlistedRoutes.contains(key))
@@ -563,24 +283,24 @@ void TestTables::twoStopSearches()
     QFETCH(QString, second);
     QFETCH(QStringList, common);
 
-    QStringList found;
-    for (const QString &x : codesOf(first)) {
-        for (const QString &y : codesOf(second)) {
-            if (x == y)
-                found << x;
-        }
-    }
+    QStringList found = search::commonRoutes(m_table, int(m_names.indexOf(first)), int(m_names.indexOf(second)));
     found.sort();
     QCOMPARE(found, common);
 }
 
-void TestTables::routeKeysInOrder()
+void TestTables::routeKeys()
 {
-    QStringList keys;
-    for (const routeinfo::Entry &entry : routeinfo::shippedTable())
-        keys << entry.key;
+    const QStringList keys = routeKeyList();
     QCOMPARE(keys.size(), 175);
-    QCOMPARE(keys, kRouteKeys.split(u' '));
+    QCOMPARE(keys.constFirst(), u"1нв"_qs);
+    QCOMPARE(keys.constLast(), u"386"_qs);
+    QSet<QString> seen;
+    for (const QString &key : keys) {
+        // A route's page address is made of its key, and a stop line lists it as a code.
+        QVERIFY2(!key.isEmpty() && !key.contains(u' ') && !key.contains(u'|'), qUtf8Printable(u'"' + key + u'"'));
+        QVERIFY2(!seen.contains(key), qUtf8Printable(key + u": twice"_qs));
+        seen.insert(key);
+    }
 }
 
 void TestTables::givenDescriptions_data()

@@ -150,6 +150,7 @@ void StopBox::type(const QString &letters)
     QString typed = edit->text();
     typed.replace(from, to - from, letters);
     const int index = firstMatch(typed);
+    const bool moved = index != m_selected;
     m_selected = index;
     {
         const QScopedValueRollback guard(m_settingText, true);
@@ -166,6 +167,8 @@ void StopBox::type(const QString &letters)
             edit->setCursorPosition(from + int(letters.size()));
     }
     m_shown = edit->text();
+    if (moved)
+        emit selectedIndexChanged();
     emit changed();
 }
 

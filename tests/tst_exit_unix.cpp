@@ -7,17 +7,22 @@
 #include "messagebox.h"
 #include "signalbridge.h"
 #include "stopbox.h"
+#include "stops.h"
 #include "tmainform.h"
+
+#include "files.h"
+#include "typing.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -25,13 +30,9 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
+using testfiles::readAll;
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-}
+namespace {
 
 // Runs the event loop as the program does; a loop still running after ten
 // seconds is ended with 99, so a fault fails the test instead of hanging it.
@@ -46,7 +47,7 @@ int runLoop()
 
 }  // namespace
 
-class TestExit : public QObject
+class TestExit : public QObject, public WindowFixture
 {
     Q_OBJECT
 
@@ -68,25 +69,20 @@ private slots:
 
 private:
     void start();
-    QString path() const { return dir.filePath(u"options.ini"_qs); }
 
-    QTemporaryDir dir;
     std::unique_ptr<SignalBridge> bridge;
-    std::unique_ptr<TMainForm> form;
 };
 
+// The boxes are real: the second signal must end the program inside a box's own loop.
 void TestExit::init()
 {
-    QVERIFY(dir.isValid());
-    QFile::remove(path());
-    QDir(path()).removeRecursively();
+    setUp(Boxes::Real);
 }
 
 void TestExit::cleanup()
 {
-    form.reset();
+    tearDown();
     bridge.reset();
-    messagebox::setPresenter({});
 }
 
 void TestExit::start()
@@ -94,7 +90,7 @@ void TestExit::start()
     // The bridge first, as in the program: a signal before it would end this test run.
     bridge = std::make_unique<SignalBridge>();
     QVERIFY(bridge->isActive());
-    form = std::make_unique<TMainForm>(FormOptions{path(), 7});
+    create(7);
     static_cast<Application *>(qApp)->endWith(*form, *bridge);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -122,7 +118,7 @@ void TestExit::signalClosesTheWindowAndEnds()
     QCOMPARE(runLoop(), 0);
     QCOMPARE(finished.count(), 1);
     QVERIFY(!form->isVisible());
-    QCOMPARE(readAll(path()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
+    QCOMPARE(readAll(settingsPath()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
 }
 
 void TestExit::loopEndingClosesTheWindow_data()
@@ -149,7 +145,7 @@ void TestExit::loopEndingClosesTheWindow()
     QCOMPARE(runLoop(), 0);
     QCOMPARE(finished.count(), 1);
     QVERIFY(!form->isVisible());
-    QCOMPARE(readAll(path()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
+    QCOMPARE(readAll(settingsPath()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
 }
 
 void TestExit::signalWhileEndingEndsAtOnce_data()
@@ -172,7 +168,7 @@ void TestExit::signalWhileEndingEndsAtOnce()
 
     // A folder at the path makes the write fail, so closing stops at the error box.
     if (writeFails)
-        QVERIFY(QDir().mkpath(path()));
+        QVERIFY(QDir().mkpath(settingsPath()));
     start();
     QSignalSpy finished(form.get(), &TMainForm::finished);
     QStringList shown;
@@ -204,9 +200,9 @@ void TestExit::signalWhileEndingEndsAtOnce()
     if (realBox)
         QVERIFY(boxWasOpen);
     else if (writeFails)
-        QCOMPARE(shown, QStringList{u"Unable to write to "_qs + QDir::toNativeSeparators(path()) + u'.'});
+        QCOMPARE(shown, QStringList{u"Unable to write to "_qs + QDir::toNativeSeparators(settingsPath()) + u'.'});
     else
-        QCOMPARE(readAll(path()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
+        QCOMPARE(readAll(settingsPath()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
 }
 
 void TestExit::signalWhileAboutIsOpen()
@@ -225,7 +221,7 @@ void TestExit::signalWhileAboutIsOpen()
     QCOMPARE(finished.count(), 1);
     QVERIFY(!form->isVisible());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
-    QCOMPARE(readAll(path()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
+    QCOMPARE(readAll(settingsPath()), QByteArray("[program]\nselect=0\nfirst=12\nsecond=30\n"));
 }
 
 void TestExit::signalBeforeTheBridgeIsKept()
@@ -274,6 +270,13 @@ void TestExit::exitWithoutClosingWritesTheChoices_data()
     // What Qt does when the connection to the X server or the compositor breaks.
     QTest::newRow("exit() from inside the event loop") << u"exit"_qs << 1 << chosen;
     QTest::newRow("exit() while the About box is open") << u"exit-in-box"_qs << 1 << chosen;
+    // Typing moves the selection as picking does: the typed stop is the one written.
+    stops::Table table;
+    const QByteArray typed = QByteArray::number(stops::loadShipped(table).indexOf(u"Бахметьева"_qs));
+    QTest::newRow("exit() after a stop typed in the first box")
+        << u"type-first"_qs << 1 << "[program]\nselect=0\nfirst=" + typed + "\nsecond=30\n";
+    QTest::newRow("exit() after a stop typed in the second box")
+        << u"type-second"_qs << 1 << "[program]\nselect=0\nfirst=12\nsecond=" + typed + "\n";
     // The window has written them; what changes the file afterwards stays.
     QTest::newRow("exit() after the window wrote writes nothing more") << u"close"_qs << 0 << QByteArray("; changed after the exit\n");
 }
@@ -289,14 +292,14 @@ void TestExit::exitWithoutClosingWritesTheChoices()
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"TST_EXIT_CHILD"_qs, how);
-    env.insert(u"TST_EXIT_SETTINGS"_qs, path());
+    env.insert(u"TST_EXIT_SETTINGS"_qs, settingsPath());
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), status);
-    QCOMPARE(readAll(path()), left);
+    QCOMPARE(readAll(settingsPath()), left);
 }
 
 namespace {
@@ -320,6 +323,12 @@ int childMain(int argc, char *argv[], const QString &how)
         f.close();
         std::exit(0);  // the window still there, as after a library's exit()
     }
+    if (how.startsWith(u"type-")) {
+        // Over the whole text, as on taking the focus.
+        StopBox *box = how == u"type-first" ? form.ComboBox1 : form.ComboBox2;
+        box->lineEdit()->selectAll();
+        typeText(box, u"Бахм"_qs);
+    }
     if (how == u"exit-in-box")
         QTimer::singleShot(0, [&form] { form.Button2Click(); });
     QTimer::singleShot(300, [] { std::exit(1); });
@@ -337,4 +346,4 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_exit.moc"
+#include "tst_exit_unix.moc"

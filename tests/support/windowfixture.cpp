@@ -1,0 +1,83 @@
+#include "windowfixture.h"
+
+#include "cooltrayicon.h"
+#include "files.h"
+#include "stopbox.h"
+#include "webaddress.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+void WindowFixture::setUp(Boxes shownBoxes)
+{
+    QVERIFY(dir.isValid());
+    testfiles::removeAll(settingsPath());
+    boxes.clear();
+    opened.clear();
+    setWebAddressOpener([this](const QString &address) { opened.append(address); });
+    if (shownBoxes == Boxes::Recorded) {
+        messagebox::setPresenter([this](messagebox::Kind kind, const QString &title, const QString &text) {
+            boxes.append({kind, title, text});
+        });
+    }
+}
+
+void WindowFixture::tearDown()
+{
+    form.reset();
+    setWebAddressOpener({});
+    messagebox::setPresenter({});
+    CoolTrayIcon::setAvailabilityProbe({});
+}
+
+void WindowFixture::create(quint64 seed)
+{
+    form = std::make_unique<TMainForm>(FormOptions{settingsPath(), seed});
+}
+
+void WindowFixture::start(quint64 seed)
+{
+    create(seed);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void WindowFixture::closeWith(QPushButton *button)
+{
+    QSignalSpy finished(form.get(), &TMainForm::finished);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!form->isVisible());
+}
+
+int WindowFixture::stop(const QString &name) const
+{
+    return form->ComboBox1->findText(name, Qt::MatchExactly);
+}
+
+void WindowFixture::chooseTwoStops(const QString &a, const QString &b)
+{
+    QVERIFY(stop(a) >= 0 && stop(b) >= 0);
+    form->CheckBox1->setChecked(false);
+    form->ComboBox1->setSelectedIndex(stop(a));
+    form->ComboBox2->setSelectedIndex(stop(b));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+}
+
+QStringList WindowFixture::texts(messagebox::Kind kind) const
+{
+    QStringList out;
+    for (const ShownBox &box : boxes) {
+        if (box.kind == kind)
+            out.append(box.text);
+    }
+    return out;
+}
+
+void WindowFixture::expectNoError() const
+{
+    const QStringList errors = texts(messagebox::Kind::Error);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+}
