@@ -39,6 +39,22 @@ QByteArray be(const QString &text)
     return utf16(text, QSysInfo::BigEndian);
 }
 
+// Writes the three values over a file of before, rounds times as that many exits would: after
+// each, the file holds after and reads them back.
+void writeThreeOver(const QByteArray &before, const QByteArray &after, int rounds)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    writeFile(path, before);
+    for (int round = 0; round < rounds && !QTest::currentTestFailed(); ++round) {
+        settings::writeIntegers(path, kSection, kThree);
+        QCOMPARE(readFile(path), after);
+        for (const auto &[key, value] : kThree)
+            QCOMPARE(settings::readInteger(path, kSection, key, -7), value);
+    }
+}
+
 }  // namespace
 
 // The text rules, the encodings and the public API, on a temporary folder; the disk's own cases of
@@ -368,16 +384,7 @@ void TestSettings::writeExisting()
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, before);
-
-    settings::writeIntegers(path, kSection, kThree);
-    QCOMPARE(readFile(path), after);
-    QCOMPARE(settings::readInteger(path, kSection, u"select"_qs, -7), 0);
-    QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, -7), 10);
-    QCOMPARE(settings::readInteger(path, kSection, u"second"_qs, -7), 20);
+    writeThreeOver(before, after, 1);
 }
 
 void TestSettings::writeRoundTrip_data()
@@ -474,19 +481,8 @@ void TestSettings::encodingsAndLineEndsKept()
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, after);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, before);
-
-    settings::writeIntegers(path, kSection, kThree);
-    QCOMPARE(readFile(path), after);
-    QCOMPARE(settings::readInteger(path, kSection, u"select"_qs, -7), 0);
-    QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, -7), 10);
-    QCOMPARE(settings::readInteger(path, kSection, u"second"_qs, -7), 20);
     // The next exit finds what this one wrote: no second section, nothing added.
-    settings::writeIntegers(path, kSection, kThree);
-    QCOMPARE(readFile(path), after);
+    writeThreeOver(before, after, 2);
 }
 
 void TestSettings::leftoversOfInterruptedWritesRemoved()
