@@ -1,5 +1,7 @@
 #include "settingstest.h"
 
+#include "settings.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>

@@ -3,8 +3,6 @@
 // What the settings tests of every platform share: the values they write, and files to set up
 // and read back.
 
-#include "settings.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QMap>
