@@ -16,7 +16,6 @@
 #include <csignal>
 #include <cstring>
 #include <future>
-#include <optional>
 #include <thread>
 
 #include <fcntl.h>
