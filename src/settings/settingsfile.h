@@ -1,7 +1,8 @@
 #pragma once
 
-// What the settings code needs of the disk, one implementation a platform
-// (settingsfile_unix.cpp, settingsfile_win.cpp); the build picks the file.
+// What the settings code needs of the disk: the rules common to every platform in
+// settingsfile.cpp, the system calls one file a platform (settingsfile_unix.cpp,
+// settingsfile_win.cpp); the build picks the file.
 // Paths are Qt paths; nothing here is a platform type.
 
 #include <QByteArray>

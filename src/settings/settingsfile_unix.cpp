@@ -1,11 +1,9 @@
 // The settings file on a POSIX system.
-#include "settingsfile.h"
+#include "settingsfile_p.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QDir>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -44,43 +42,6 @@ private:
     int fd_;
 };
 
-// Reads up to limit bytes; more than that is TooLarge, whatever the size said before.
-Found readAll(int fd, qsizetype sizeHint, qsizetype limit, QByteArray &data)
-{
-    data.resize(std::clamp<qsizetype>(sizeHint, 0, limit) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == data.size()) {
-            if (filled > limit)
-                return Found::TooLarge;
-            data.resize(std::min(data.size() * 2, limit + 1));
-        }
-        const ssize_t n = ::read(fd, data.data() + filled, size_t(data.size() - filled));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Found::Unreadable;
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    if (filled > limit)
-        return Found::TooLarge;
-    data.resize(filled);
-    return Found::Regular;
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
 // The kernel's rule for links in shared folders (fs.protected_symlinks), kept
 // whether the kernel enforces it or not: in a sticky, world-writable folder
 // such as /tmp, a link is followed only when it is this user's own or the
@@ -111,33 +72,9 @@ std::optional<QByteArray> resolveLinks(QByteArray path)
         if (n < 0 || size_t(n) == sizeof target)
             return std::nullopt;
         const QByteArray next(target, n);
-        path = next.startsWith('/') ? next : folderOf(path) + '/' + next;
+        path = next.startsWith('/') ? next : besideOf(path, next);
     }
     return std::nullopt;
-}
-
-constexpr int kTempLetters = 6;
-
-bool isAsciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// "options.ini.AbcDef": the name, a dot and six ASCII letters, the form both
-// this writer and the one before it gave their temporary files.
-bool isTempName(QByteArrayView name, QByteArrayView base)
-{
-    return name.size() == base.size() + 1 + kTempLetters && name.startsWith(base) && name[base.size()] == '.'
-        && std::all_of(name.end() - kTempLetters, name.end(), isAsciiLetter);
-}
-
-QByteArray tempName(const QByteArray &base)
-{
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QByteArray name = base + '.';
-    for (int i = 0; i < kTempLetters; ++i)
-        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
-    return name;
 }
 
 // Removes the temporary files of earlier writes that never finished. A write
@@ -197,20 +134,12 @@ int createTemp(int folder, const QByteArray &base, bool replacing, QByteArray &n
 
 bool writeAll(int fd, const QByteArrayList &pieces)
 {
-    for (const QByteArray &piece : pieces) {
-        const char *p = piece.constData();
-        qsizetype left = piece.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd, p, size_t(left));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            p += n;
-            left -= n;
+    return writePieces(pieces, [fd](const char *data, qsizetype count) {
+        ssize_t n;
+        while ((n = ::write(fd, data, size_t(count))) < 0 && errno == EINTR) {
         }
-    }
-    return true;
+        return qsizetype(n);
+    });
 }
 
 // The replacement keeps the old file's owner and group where this process may
@@ -234,42 +163,27 @@ void keepOwnerAndMode(int fd, const struct stat &old)
 // open neither follows a link nor waits for a writer.
 Contents read(const QString &path, qsizetype limit)
 {
-    Contents result;
     const std::optional<QByteArray> native = resolveLinks(QFile::encodeName(path));
-    if (!native) {
-        result.found = Found::NotRegular;
-        return result;
-    }
+    if (!native)
+        return {Found::NotRegular, {}};
     struct stat status {};
-    if (::lstat(native->constData(), &status) != 0) {
-        result.found = errno == ENOENT ? Found::Missing : Found::Unreadable;
-        return result;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        result.found = Found::NotRegular;
-        return result;
-    }
+    if (::lstat(native->constData(), &status) != 0)
+        return {errno == ENOENT ? Found::Missing : Found::Unreadable, {}};
+    if (!S_ISREG(status.st_mode))
+        return {Found::NotRegular, {}};
     const Fd fd(::open(native->constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd.valid()) {
-        result.found = errno == ENOENT ? Found::Missing : errno == ELOOP ? Found::NotRegular : Found::Unreadable;
-        return result;
-    }
-    if (::fstat(fd.get(), &status) != 0) {
-        result.found = Found::Unreadable;
-        return result;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        result.found = Found::NotRegular;
-        return result;
-    }
-    if (status.st_size > limit) {
-        result.found = Found::TooLarge;
-        return result;
-    }
-    result.found = readAll(fd.get(), qsizetype(status.st_size), limit, result.bytes);
-    if (result.found != Found::Regular)
-        result.bytes.clear();
-    return result;
+    if (!fd.valid())
+        return {errno == ENOENT ? Found::Missing : errno == ELOOP ? Found::NotRegular : Found::Unreadable, {}};
+    if (::fstat(fd.get(), &status) != 0)
+        return {Found::Unreadable, {}};
+    if (!S_ISREG(status.st_mode))
+        return {Found::NotRegular, {}};
+    return readBounded(status.st_size, limit, [&fd](char *buffer, qsizetype count) {
+        ssize_t n;
+        while ((n = ::read(fd.get(), buffer, size_t(count))) < 0 && errno == EINTR) {
+        }
+        return qsizetype(n);
+    });
 }
 
 std::optional<QString> replacedBy(const QString &path)

@@ -1,9 +1,8 @@
 // The settings file on Windows, through the wide-character API only, so folder
 // names in any letters work (C:\Users\Иван Петров\…).
-#include "settingsfile.h"
+#include "settingsfile_p.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -45,6 +44,13 @@ std::wstring wide(const QString &path)
     return QDir::toNativeSeparators(path).toStdWString();
 }
 
+// A folder at path (followed where it is a link to one).
+bool isFolder(const std::wstring &path)
+{
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool isMissing(DWORD error)
 {
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
@@ -69,41 +75,6 @@ HANDLE openPatiently(const std::wstring &path, DWORD access, DWORD flags)
     }
 }
 
-QString folderOf(const QString &path)
-{
-    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
-    return slash < 0 ? QStringLiteral(".") : path.left(slash);
-}
-
-QString nameOf(const QString &path)
-{
-    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
-}
-
-constexpr int kTempLetters = 6;
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-// "options.ini.AbcDef": the name, a dot and six ASCII letters, the form the Unix
-// writer gives its temporary files too.
-bool isTempName(const QString &name, const QString &base)
-{
-    return name.size() == base.size() + 1 + kTempLetters && name.startsWith(base, Qt::CaseInsensitive)
-        && name[base.size()] == u'.' && std::all_of(name.end() - kTempLetters, name.end(), isAsciiLetter);
-}
-
-QString tempName(const QString &base)
-{
-    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QString name = base + u'.';
-    for (int i = 0; i < kTempLetters; ++i)
-        name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
-    return name;
-}
-
 // A minute, in the 100-nanosecond units of FILETIME.
 constexpr quint64 kMinute = 60ull * 10'000'000ull;
 
@@ -115,39 +86,32 @@ quint64 ticks(FILETIME t)
 // A second copy of the program may be between writing its temporary file and the swap, with
 // nothing open that would stop a deletion: only a leftover older than a minute is taken for
 // one of an interrupted write.
-void removeLeftovers(const QString &folder, const QString &base)
+void removeLeftovers(const QString &target, const QString &base)
 {
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);
     WIN32_FIND_DATAW found{};
-    const std::wstring pattern = wide(folder + u'/' + base + QStringLiteral(".*"));
+    const std::wstring pattern = wide(besideOf(target, base + QStringLiteral(".*")));
     HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     do {
         const QString name = QString::fromWCharArray(found.cFileName);
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0
-            && isTempName(name, base) && ticks(now) > ticks(found.ftLastWriteTime) + kMinute)
-            ::DeleteFileW(wide(folder + u'/' + name).c_str());
+            && isTempName(name, base, Qt::CaseInsensitive) && ticks(now) > ticks(found.ftLastWriteTime) + kMinute)
+            ::DeleteFileW(wide(besideOf(target, name)).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
 }
 
 bool writeAll(HANDLE h, const QByteArrayList &pieces)
 {
-    for (const QByteArray &piece : pieces) {
-        const char *p = piece.constData();
-        qsizetype left = piece.size();
-        while (left > 0) {
-            DWORD written = 0;
-            const DWORD chunk = DWORD(std::min<qsizetype>(left, 1 << 20));
-            if (!::WriteFile(h, p, chunk, &written, nullptr) || written == 0)
-                return false;
-            p += written;
-            left -= written;
-        }
-    }
-    return true;
+    return writePieces(pieces, [h](const char *data, qsizetype count) {
+        DWORD written = 0;
+        if (!::WriteFile(h, data, DWORD(std::min<qsizetype>(count, 1 << 20)), &written, nullptr))
+            return qsizetype(-1);
+        return qsizetype(written);
+    });
 }
 
 // What stands at path: nothing, a disk file, or something else (a folder, a device).
@@ -155,8 +119,7 @@ enum class Kind { Missing, DiskFile, Other, Unknown };
 
 Kind kindOf(const std::wstring &path)
 {
-    const DWORD attributes = ::GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (isFolder(path))
         return Kind::Other;
     const Handle h(openPatiently(path, 0, 0));
     if (!h.valid())
@@ -166,13 +129,14 @@ Kind kindOf(const std::wstring &path)
 
 // One write: a new temporary file, its contents flushed to the disk, then the swap. Empty when
 // the temporary file was gone at the swap, which is worth another round.
-std::optional<bool> writeAndPlace(const std::wstring &target, const QString &folder, const QString &base,
-                                  bool replacing, const QByteArrayList &pieces)
+std::optional<bool> writeAndPlace(const QString &target, const QString &base, bool replacing,
+                                  const QByteArrayList &pieces)
 {
+    const std::wstring native = wide(target);
     std::wstring temp;
     Handle h;
     for (int attempt = 0; attempt < 100 && !h.valid(); ++attempt) {
-        temp = wide(folder + u'/' + tempName(base));
+        temp = wide(besideOf(target, tempName(base)));
         h.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!h.valid() && ::GetLastError() != ERROR_FILE_EXISTS)
             return false;
@@ -192,8 +156,8 @@ std::optional<bool> writeAndPlace(const std::wstring &target, const QString &fol
         if (attempt > 0)
             ::Sleep(25);
         const bool placed = replacing
-            ? ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-            : ::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            ? ::ReplaceFileW(native.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            : ::MoveFileExW(temp.c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (placed)
             return true;
         const DWORD error = ::GetLastError();
@@ -214,58 +178,24 @@ std::optional<bool> writeAndPlace(const std::wstring &target, const QString &fol
 
 Contents read(const QString &path, qsizetype limit)
 {
-    Contents result;
     const std::wstring native = wide(path);
-    const DWORD attributes = ::GetFileAttributesW(native.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        result.found = Found::NotRegular;
-        return result;
-    }
+    if (isFolder(native))
+        return {Found::NotRegular, {}};
     const Handle h(openPatiently(native, GENERIC_READ, FILE_ATTRIBUTE_NORMAL));
-    if (!h.valid()) {
-        result.found = isMissing(::GetLastError()) ? Found::Missing : Found::Unreadable;
-        return result;
-    }
+    if (!h.valid())
+        return {isMissing(::GetLastError()) ? Found::Missing : Found::Unreadable, {}};
     // Only a disk file is read: a device or a pipe could wait for ever.
-    if (::GetFileType(h.get()) != FILE_TYPE_DISK) {
-        result.found = Found::NotRegular;
-        return result;
-    }
+    if (::GetFileType(h.get()) != FILE_TYPE_DISK)
+        return {Found::NotRegular, {}};
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(h.get(), &size)) {
-        result.found = Found::Unreadable;
-        return result;
-    }
-    if (size.QuadPart > limit) {
-        result.found = Found::TooLarge;
-        return result;
-    }
-    result.bytes.resize(qsizetype(size.QuadPart) + 1);
-    qsizetype filled = 0;
-    for (;;) {
-        if (filled == result.bytes.size()) {
-            if (filled > limit)
-                break;
-            result.bytes.resize(std::min(result.bytes.size() * 2, limit + 1));
-        }
+    if (!::GetFileSizeEx(h.get(), &size))
+        return {Found::Unreadable, {}};
+    return readBounded(size.QuadPart, limit, [&h](char *buffer, qsizetype count) {
         DWORD n = 0;
-        if (!::ReadFile(h.get(), result.bytes.data() + filled, DWORD(result.bytes.size() - filled), &n, nullptr)) {
-            result.found = Found::Unreadable;
-            result.bytes.clear();
-            return result;
-        }
-        if (n == 0)
-            break;
-        filled += n;
-    }
-    if (filled > limit) {
-        result.found = Found::TooLarge;
-        result.bytes.clear();
-        return result;
-    }
-    result.bytes.resize(filled);
-    result.found = Found::Regular;
-    return result;
+        if (!::ReadFile(h.get(), buffer, DWORD(count), &n, nullptr))
+            return qsizetype(-1);
+        return qsizetype(n);
+    });
 }
 
 // A symbolic link is replaced where it points, so it stays a link.
@@ -295,8 +225,9 @@ std::optional<QString> replacedBy(const QString &path)
 // puts it in target's place: ReplaceFileW over an existing file, which keeps its
 // attributes and security descriptor (the owner and mode of Windows), MoveFileExW
 // for a new one.
-bool replace(const QString &target, const QByteArrayList &pieces)
+bool replace(const QString &targetPath, const QByteArrayList &pieces)
 {
+    const QString target = QDir::fromNativeSeparators(targetPath);
     const std::wstring native = wide(target);
     const Kind old = kindOf(native);
     if (old == Kind::Other || old == Kind::Unknown)
@@ -305,14 +236,13 @@ bool replace(const QString &target, const QByteArrayList &pieces)
     const DWORD attributes = ::GetFileAttributesW(native.c_str());
     if (old == Kind::DiskFile && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return false;
-    const QString folder = folderOf(target);
     const QString base = nameOf(target);
-    removeLeftovers(folder, base);
+    removeLeftovers(target, base);
 
     // A second copy cleaning up at the same moment may take the temporary file away between
     // its writing and the swap; the write then starts again with a new one.
     for (int round = 0; round < 5; ++round) {
-        const std::optional<bool> done = writeAndPlace(native, folder, base, old == Kind::DiskFile, pieces);
+        const std::optional<bool> done = writeAndPlace(target, base, old == Kind::DiskFile, pieces);
         if (done)
             return *done;
     }
