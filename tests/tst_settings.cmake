@@ -1,8 +1,3 @@
-# What the settings tests share, built once for both of their programs.
-add_library(zelta_settings_test STATIC settingstest.h settingstest.cpp)
-target_include_directories(zelta_settings_test PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(zelta_settings_test PUBLIC zelta_settings Qt6::Test)
-
 # The text rules, the encodings and the public API, the same on every platform.
 zelta_add_test(tst_settings SOURCES tst_settings.cpp LIBS zelta_settings_test)
 if(ZELTA_INSTALLED_BUILD)

@@ -1,4 +1,5 @@
 #include "settings.h"
+#include "files.h"
 #include "settingstest.h"
 
 #include <QCoreApplication>
@@ -46,10 +47,10 @@ void writeThreeOver(const QByteArray &before, const QByteArray &after, int round
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, before);
+    testfiles::writeAll(path, before);
     for (int round = 0; round < rounds && !QTest::currentTestFailed(); ++round) {
         settings::writeIntegers(path, kSection, kThree);
-        QCOMPARE(readFile(path), after);
+        QCOMPARE(testfiles::readAll(path), after);
         for (const auto &[key, value] : kThree)
             QCOMPARE(settings::readInteger(path, kSection, key, -7), value);
     }
@@ -256,11 +257,11 @@ void TestSettings::readInteger()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
     if (exists)
-        writeFile(path, content);
+        testfiles::writeAll(path, content);
 
     QCOMPARE(settings::readInteger(path, section, key, -7), expected);
     if (exists)
-        QCOMPARE(readFile(path), content);  // reading never changes the file
+        QCOMPARE(testfiles::readAll(path), content);  // reading never changes the file
 }
 
 void TestSettings::readUnopenablePathGivesDefault()
@@ -273,7 +274,7 @@ void TestSettings::readUnopenablePathGivesDefault()
     QCOMPARE(settings::readInteger(directory, kSection, u"first"_qs, 3), 3);
 
     const QString plain = dir.filePath(u"plain"_qs);
-    writeFile(plain, "[program]\nfirst=5\n");
+    testfiles::writeAll(plain, "[program]\nfirst=5\n");
     QCOMPARE(settings::readInteger(plain + u"/options.ini"_qs, kSection, u"first"_qs, 3), 3);
 }
 
@@ -289,13 +290,13 @@ void TestSettings::hugeFile()
     const QByteArray head = "; generated\n"
         + QByteArray(reinterpret_cast<const char *>(noise.constData()), noise.size() * sizeof(quint32))
         + "\n";
-    writeFile(path, head + "[Program]\r\nFirst = 0x1F\r\n");
+    testfiles::writeAll(path, head + "[Program]\r\nFirst = 0x1F\r\n");
 
     QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, -7), 31);
     QCOMPARE(settings::readInteger(path, kSection, u"second"_qs, -7), -7);
 
     settings::writeIntegers(path, kSection, {{u"first"_qs, 7}, {u"second"_qs, 8}});
-    QVERIFY(readFile(path) == head + "[Program]\r\nFirst = 7\r\nsecond=8\n");
+    QVERIFY(testfiles::readAll(path) == head + "[Program]\r\nFirst = 7\r\nsecond=8\n");
 }
 
 void TestSettings::oneReadServesEveryKey()
@@ -305,11 +306,11 @@ void TestSettings::oneReadServesEveryKey()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, "[program]\nselect=0\nfirst=11\nsecond=12\n");
+    testfiles::writeAll(path, "[program]\nselect=0\nfirst=11\nsecond=12\n");
 
     const settings::Snapshot file(path);
     QCOMPARE(file.integer(kSection, u"select"_qs), std::optional<qint32>(0));
-    writeFile(path, "[program]\nselect=1\nfirst=21\nsecond=22\n");
+    testfiles::writeAll(path, "[program]\nselect=1\nfirst=21\nsecond=22\n");
     QCOMPARE(file.integer(kSection, u"first"_qs), std::optional<qint32>(11));
     QVERIFY(QFile::remove(path));
     QCOMPARE(file.integer(u"PROGRAM"_qs, u"Second"_qs), std::optional<qint32>(12));
@@ -325,7 +326,7 @@ void TestSettings::writeNewFile()
     const QString path = dir.filePath(u"options.ini"_qs);
 
     settings::writeIntegers(path, kSection, {{u"select"_qs, 1}, {u"first"_qs, 0}, {u"second"_qs, 0}});
-    QCOMPARE(readFile(path), QByteArray("[program]\nselect=1\nfirst=0\nsecond=0\n"));
+    QCOMPARE(testfiles::readAll(path), QByteArray("[program]\nselect=1\nfirst=0\nsecond=0\n"));
     QCOMPARE(entriesOf(dir.path()), QStringList{u"options.ini"_qs});
 }
 
@@ -406,7 +407,7 @@ void TestSettings::writeRoundTrip()
     const QString path = dir.filePath(u"options.ini"_qs);
 
     settings::writeIntegers(path, kSection, {{u"first"_qs, value}});
-    QCOMPARE(readFile(path), "[program]\nfirst=" + QByteArray::number(value) + "\n");
+    QCOMPARE(testfiles::readAll(path), "[program]\nfirst=" + QByteArray::number(value) + "\n");
     QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, 12345), value);
 }
 
@@ -431,10 +432,10 @@ void TestSettings::writeFailure()
     switch (blocker) {
     case Blocker::DirectoryAtPath:
         QVERIFY(QDir().mkdir(path));
-        writeFile(path + u"/inside"_qs, old);
+        testfiles::writeAll(path + u"/inside"_qs, old);
         break;
     case Blocker::PathUnderFile:
-        writeFile(dir.filePath(u"plain"_qs), old);
+        testfiles::writeAll(dir.filePath(u"plain"_qs), old);
         path = dir.filePath(u"plain/options.ini"_qs);
         break;
     }
@@ -490,7 +491,7 @@ void TestSettings::leftoversOfInterruptedWritesRemoved()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, "[program]\nselect=1\n");
+    testfiles::writeAll(path, "[program]\nselect=1\n");
     const QStringList leftovers = {u"options.ini.AbCdEf"_qs, u"options.ini.qwerty"_qs, u"options.ini.ZZZZZZ"_qs};
     for (const QString &name : leftovers)
         writeOldFile(dir.filePath(name), "[program]\nfirst=");
@@ -515,14 +516,14 @@ void TestSettings::lastWriterWins()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, "[view]\nzoom=2\n");
+    testfiles::writeAll(path, "[view]\nzoom=2\n");
 
     settings::writeIntegers(path, kSection, {{u"select"_qs, 1}, {u"first"_qs, 5}, {u"second"_qs, 5}});
     settings::writeIntegers(path, kSection, kThree);
-    QCOMPARE(readFile(path), QByteArray("[view]\nzoom=2\n[program]\nselect=0\nfirst=10\nsecond=20\n"));
+    QCOMPARE(testfiles::readAll(path), QByteArray("[view]\nzoom=2\n[program]\nselect=0\nfirst=10\nsecond=20\n"));
 
     settings::writeIntegers(path, kSection, {{u"select"_qs, 1}, {u"first"_qs, 5}, {u"second"_qs, 5}});
-    QCOMPARE(readFile(path), QByteArray("[view]\nzoom=2\n[program]\nselect=1\nfirst=5\nsecond=5\n"));
+    QCOMPARE(testfiles::readAll(path), QByteArray("[view]\nzoom=2\n[program]\nselect=1\nfirst=5\nsecond=5\n"));
 }
 
 // The default build keeps options.ini beside the executable; the installed build, in the

@@ -2,6 +2,7 @@
 // owners and modes, sparse files, the file size limit, what reaches the disk when.
 #include "settings.h"
 #include "settingsfile.h"
+#include "files.h"
 #include "settingstest.h"
 
 #include <QDir>
@@ -253,7 +254,7 @@ void TestSettingsUnix::writeFailure()
     const QString path = dir.filePath(u"options.ini"_qs);
     const QByteArray old = "; keep me\n[program]\nselect=1\nfirst=3\nsecond=4\n";
     // With the cap, the new file is as large as the old one, so the cap stops it partway.
-    writeFile(path, blocker == Blocker::FileSizeLimit ? old + "; " + QByteArray(64 * 1024, 'p') + "\n" : old);
+    testfiles::writeAll(path, blocker == Blocker::FileSizeLimit ? old + "; " + QByteArray(64 * 1024, 'p') + "\n" : old);
     const auto before = snapshot(dir.path());
 
     QString message;
@@ -337,7 +338,7 @@ void TestSettingsUnix::onlyARegularFileIsReadOrReplaced()
         break;
     }
     // A leftover of an interrupted write stays too: a refused write changes nothing.
-    writeFile(dir.filePath(u"options.ini.AbCdEf"_qs), "[program]\nfirst=5\n");
+    testfiles::writeAll(dir.filePath(u"options.ini.AbCdEf"_qs), "[program]\nfirst=5\n");
     const auto before = snapshot(dir.path());
 
     int read = 0;
@@ -381,7 +382,7 @@ void TestSettingsUnix::writeThroughLinks()
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(u"real"_qs));
     if (targetExists)
-        writeFile(dir.filePath(target), "; kept\n[program]\nselect=1\n");
+        testfiles::writeAll(dir.filePath(target), "; kept\n[program]\nselect=1\n");
     QMap<QString, QByteArray> expected;
     for (const QString &link : links) {
         const QStringList parts = link.split(u" -> "_qs);
@@ -407,13 +408,13 @@ void TestSettingsUnix::linksPipesAndLockedFilesAreNoLeftovers()
     QTemporaryDir elsewhere;
     QVERIFY(elsewhere.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, "[program]\nselect=1\n");
+    testfiles::writeAll(path, "[program]\nselect=1\n");
     writeOldFile(dir.filePath(u"options.ini.AbCdEf"_qs), "[program]\nfirst=");
-    writeFile(dir.filePath(u"OPTIONS.INI.AbCdEf"_qs), "user's own");
-    writeFile(elsewhere.filePath(u"target"_qs), "linked");
+    testfiles::writeAll(dir.filePath(u"OPTIONS.INI.AbCdEf"_qs), "user's own");
+    testfiles::writeAll(elsewhere.filePath(u"target"_qs), "linked");
     QVERIFY(QFile::link(elsewhere.filePath(u"target"_qs), dir.filePath(u"options.ini.LinkLk"_qs)));
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"options.ini.PipePp"_qs)).constData(), 0644), 0);
-    writeFile(dir.filePath(u"options.ini.Locked"_qs), "being written");
+    testfiles::writeAll(dir.filePath(u"options.ini.Locked"_qs), "being written");
     const int busy = ::open(QFile::encodeName(dir.filePath(u"options.ini.Locked"_qs)).constData(), O_RDONLY | O_CLOEXEC);
     QVERIFY(busy >= 0);
     QCOMPARE(::flock(busy, LOCK_EX), 0);
@@ -424,7 +425,7 @@ void TestSettingsUnix::linksPipesAndLockedFilesAreNoLeftovers()
     settings::writeIntegers(path, kSection, kThree);
     ::close(busy);
     QCOMPARE(snapshot(dir.path()), expected);
-    QCOMPARE(readFile(elsewhere.filePath(u"target"_qs)), QByteArray("linked"));
+    QCOMPARE(testfiles::readAll(elsewhere.filePath(u"target"_qs)), QByteArray("linked"));
 }
 
 void TestSettingsUnix::linksInSharedFoldersFollowTheKernelsRule_data()
@@ -465,9 +466,9 @@ void TestSettingsUnix::linksInSharedFoldersFollowTheKernelsRule()
 
     const QString victim = QDir(victims).filePath(u"victim.ini"_qs);
     const QByteArray victimContent = "[program]\nselect=0\nfirst=5\nsecond=6\n";
-    writeFile(victim, victimContent);
+    testfiles::writeAll(victim, victimContent);
     // Root's own file of the form the clean-up of interrupted writes takes away.
-    writeFile(victim + u".AbCdEf"_qs, "root's own");
+    testfiles::writeAll(victim + u".AbCdEf"_qs, "root's own");
     const QString path = QDir(shared).filePath(u"options.ini"_qs);
     QVERIFY(QFile::link(victim, path));
     QCOMPARE(::lchown(QFile::encodeName(path).constData(), othersLink ? other : 0, 0), 0);
@@ -478,12 +479,12 @@ void TestSettingsUnix::linksInSharedFoldersFollowTheKernelsRule()
     QVERIFY(QFileInfo(path).isSymLink());
     if (followed) {
         QCOMPARE(message, QString());
-        QCOMPARE(readFile(victim), QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n"));
+        QCOMPARE(testfiles::readAll(victim), QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n"));
         QVERIFY(!QFile::exists(victim + u".AbCdEf"_qs));
     } else {
         QCOMPARE(message, unableToWrite(path));
-        QCOMPARE(readFile(victim), victimContent);
-        QCOMPARE(readFile(victim + u".AbCdEf"_qs), QByteArray("root's own"));
+        QCOMPARE(testfiles::readAll(victim), victimContent);
+        QCOMPARE(testfiles::readAll(victim + u".AbCdEf"_qs), QByteArray("root's own"));
     }
 }
 
@@ -495,17 +496,17 @@ void TestSettingsUnix::othersLeftoversInASharedFolderStay()
     QVERIFY(dir.isValid());
     QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
     const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, "[program]\nselect=1\n");
-    writeFile(dir.filePath(u"options.ini.OwnOne"_qs), "[program]\nfirst=");
+    testfiles::writeAll(path, "[program]\nselect=1\n");
+    testfiles::writeAll(dir.filePath(u"options.ini.OwnOne"_qs), "[program]\nfirst=");
     const QString others = dir.filePath(u"options.ini.Theirs"_qs);
-    writeFile(others, "another user's file");
+    testfiles::writeAll(others, "another user's file");
     QCOMPARE(::chown(QFile::encodeName(others).constData(), 65534, 65534), 0);
 
     settings::writeIntegers(path, kSection, kThree);
 
     QCOMPARE(entriesOf(dir.path()),
              (QStringList{u"options.ini"_qs, u"options.ini.Theirs"_qs}));
-    QCOMPARE(readFile(others), QByteArray("another user's file"));
+    QCOMPARE(testfiles::readAll(others), QByteArray("another user's file"));
 }
 
 void TestSettingsUnix::replacementKeepsOwnerGroupAndMode_data()
@@ -539,7 +540,7 @@ void TestSettingsUnix::replacementKeepsOwnerGroupAndMode()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, "[program]\nselect=1\n");
+    testfiles::writeAll(path, "[program]\nselect=1\n");
     const QByteArray native = QFile::encodeName(path);
     const uid_t uid = owner < 0 ? ::geteuid() : uid_t(owner);
     const gid_t gid = group < 0 ? ::getegid() : gid_t(group);
@@ -556,7 +557,7 @@ void TestSettingsUnix::replacementKeepsOwnerGroupAndMode()
     QCOMPARE(int(after.st_mode & 07777), mode);
     QCOMPARE(after.st_uid, uid);
     QCOMPARE(after.st_gid, gid);
-    QCOMPARE(readFile(path), QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n"));
+    QCOMPARE(testfiles::readAll(path), QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n"));
 }
 
 void TestSettingsUnix::contentsReachTheDiskBeforeTheRename()
@@ -567,7 +568,7 @@ void TestSettingsUnix::contentsReachTheDiskBeforeTheRename()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, "[program]\nselect=1\n");
+    testfiles::writeAll(path, "[program]\nselect=1\n");
     const ino_t oldInode = statusOf(path).st_ino;
 
     QList<SyncSeen> seen;
@@ -598,7 +599,7 @@ void TestSettingsUnix::concurrentWritersNeverExposeAPartialFile()
     const QByteArray start = "; shared\n[program]\nselect=1\nfirst=0\nsecond=0\n[other]\nx=1\n" + QByteArray(8192, ';') + "\n";
     const QByteArray byA = "; shared\n[program]\nselect=1\nfirst=111\nsecond=111\n[other]\nx=1\n" + QByteArray(8192, ';') + "\n";
     const QByteArray byB = "; shared\n[program]\nselect=0\nfirst=222\nsecond=222\n[other]\nx=1\n" + QByteArray(8192, ';') + "\n";
-    writeFile(path, start);
+    testfiles::writeAll(path, start);
 
     std::atomic<int> writersLeft{2};
     std::atomic<int> writeErrors{0};
@@ -615,7 +616,7 @@ void TestSettingsUnix::concurrentWritersNeverExposeAPartialFile()
     std::thread a(writer, Values{{u"select"_qs, 1}, {u"first"_qs, 111}, {u"second"_qs, 111}});
     std::thread b(writer, Values{{u"select"_qs, 0}, {u"first"_qs, 222}, {u"second"_qs, 222}});
     while (writersLeft > 0 && torn.isNull()) {
-        const QByteArray seen = readFile(path);
+        const QByteArray seen = testfiles::readAll(path);
         ++reads;
         if (seen != start && seen != byA && seen != byB)
             torn = seen;
@@ -625,7 +626,7 @@ void TestSettingsUnix::concurrentWritersNeverExposeAPartialFile()
 
     QCOMPARE(writeErrors.load(), 0);
     QVERIFY2(torn.isNull(), torn.left(200).constData());
-    const QByteArray last = readFile(path);
+    const QByteArray last = testfiles::readAll(path);
     QVERIFY(last == byA || last == byB);
     QVERIFY(reads > 0);
     QCOMPARE(entriesOf(dir.path()), QStringList{u"options.ini"_qs});

@@ -1,5 +1,6 @@
 // The settings file's disk cases on Windows.
 #include "settings.h"
+#include "files.h"
 #include "settingstest.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ void TestSettingsWin::writeFailure()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
-    writeFile(path, old);
+    testfiles::writeAll(path, old);
     const auto before = snapshot(dir.path());
 
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));

@@ -1,5 +1,6 @@
 #include "settingstest.h"
 
+#include "files.h"
 #include "settings.h"
 
 #include <QDateTime>
@@ -11,27 +12,12 @@
 
 namespace settingstest {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 void writeOldFile(const QString &path, const QByteArray &bytes)
 {
-    writeFile(path, bytes);
+    testfiles::writeAll(path, bytes);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot open>";
-    return file.readAll();
 }
 
 QByteArray describe(const QString &path)
@@ -46,7 +32,7 @@ QByteArray describe(const QString &path)
     // A named pipe, a device, a socket.
     if (!entry.isFile())
         return "<not a file>";
-    return readFile(path);
+    return testfiles::readAll(path);
 }
 
 QMap<QString, QByteArray> snapshot(const QString &root)

@@ -25,11 +25,8 @@ QByteArray raw(const char (&bytes)[N])
     return QByteArray(bytes, N - 1);
 }
 
-// Fails the test when the file cannot be written whole.
-void writeFile(const QString &path, const QByteArray &bytes);
 // The file written an hour ago, so even the Windows writer takes it for a leftover of an interrupted write.
 void writeOldFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);
 
 // What stands at path, not following a symbolic link: the content of a regular file, the kind
 // of anything else (never opened: a pipe would block).
