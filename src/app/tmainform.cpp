@@ -1,7 +1,6 @@
 #include "tmainform.h"
 
 #include "announcement.h"
-#include "application.h"
 #include "config.h"
 #include "cooltrayicon.h"
 #include "errorbox.h"
@@ -19,6 +18,7 @@
 #include "tperesadkiform.h"
 #include "webaddress.h"
 #include "windowpalette.h"
+#include "windowsystem.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -101,7 +101,7 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     ComboBox1->setFocus();  // where the keyboard starts once the window is active
     // On Wayland the compositor places windows; a client cannot.
     const QScreen *s = screen();
-    if (s && !Application::onWayland())
+    if (s && !windowsystem::onWayland())
         move(s->availableGeometry().center() - rect().center());
 
     if (!options.runFormCreate)

@@ -1,12 +1,12 @@
 #include "tperesadkiform.h"
 
-#include "application.h"
 #include "config.h"
 #include "linklabel.h"
 #include "routeinfo.h"
 #include "sizedlabel.h"
 #include "webaddress.h"
 #include "windowpalette.h"
+#include "windowsystem.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -231,7 +231,7 @@ void TPeresadkiForm::placeOver(QWidget *owner)
 {
     // Over the main window's empty results, so its stop boxes and "Найти" stay in reach (a dialog
     // would stand in the middle); on Wayland the compositor places windows.
-    if (Application::onWayland())
+    if (windowsystem::onWayland())
         return;
     adjustSize();
     QRect frame(owner->mapToGlobal(QPoint(16, 232)), frameGeometry().size());
