@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -44,6 +45,12 @@ QString asWritten(const QString &address)
 {
     const qsizetype scheme = address.indexOf(QStringLiteral("://"));
     return scheme < 0 ? address : address.mid(scheme + 3);
+}
+
+// The day of this release as the banner shows it.
+QString releaseDate()
+{
+    return QDate::fromString(QStringLiteral(ZELTA_RELEASE_DATE), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 template <typename W>
@@ -142,8 +149,8 @@ void TMainForm::createBanner()
     Image1 = place(new QLabel(this), "Image1", 0, -8, 505, 145);
     Image1->setPixmap(pictures::banner(devicePixelRatioF()));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label10 = place(new SizedLabel(QStringLiteral("Версия 0.3"), this), "Label10", 8, 8);
-    Label11 = place(new SizedLabel(QStringLiteral("22.07.2009"), this), "Label11", 8, 32);
+    Label10 = place(new SizedLabel(QStringLiteral("Версия ") + QStringLiteral(ZELTA_VERSION), this), "Label10", 8, 8);
+    Label11 = place(new SizedLabel(releaseDate(), this), "Label11", 8, 32);
 }
 
 void TMainForm::createSearchControls()
@@ -494,7 +501,9 @@ void TMainForm::Label12Click()
     closePeresadki();
     // Computed on demand, from the stops of the Find that offered it: nothing at start-up.
     const peresadki::Journeys found = peresadki::journeys(ostanovki, m_journeyFrom, m_journeyTo);
-    m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this);
+    // Over the list's empty place, so the stop boxes and "Найти" stay in reach.
+    m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this,
+                                     ListBox1->pos());
     m_peresadki->show();
 }
 
