@@ -69,6 +69,17 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
     return widget;
 }
 
+// A stop box beside label, at top, listing names; the label names the box, which an editable
+// box would otherwise be read by its text.
+StopBox *stopBoxOf(QLabel *label, QStringListModel *names, const char *name, int top, const QString &description)
+{
+    StopBox *box = place(new StopBox(names, label->parentWidget()), name, 120, top, 233, 21);
+    box->setAccessibleDescription(description);
+    label->setBuddy(box);
+    box->setAccessibleName(label->text());
+    return box;
+}
+
 // Connects signal to a handler so that no exception it throws reaches Qt's event loop.
 template <typename Sender, typename Signal>
 void connectHandler(Sender *sender, Signal signal, TMainForm *form, void (TMainForm::*handler)())
@@ -157,19 +168,14 @@ void TMainForm::createSearchControls()
 {
     m_stopNames = new QStringListModel(this);
     Label1 = place(new SizedLabel(QStringLiteral("Первая остановка"), this), "Label1", 16, 152);
-    ComboBox1 = place(new StopBox(m_stopNames, this), "ComboBox1", 120, 144, 233, 21);
-    ComboBox1->setAccessibleDescription(QStringLiteral("Начните вводить название остановки или выберите её из списка"));
-    // The label names the box; an editable box would otherwise be read by its text.
-    Label1->setBuddy(ComboBox1);
-    ComboBox1->setAccessibleName(Label1->text());
+    ComboBox1 = stopBoxOf(Label1, m_stopNames, "ComboBox1", 144,
+                          QStringLiteral("Начните вводить название остановки или выберите её из списка"));
     CheckBox1 = place(new QCheckBox(QStringLiteral("По одной остановке"), this), "CheckBox1", 16, 176, 177, 17);
     CheckBox1->setChecked(true);
     CheckBox1->setAccessibleDescription(QStringLiteral("Искать маршруты одной остановки, а не общие для двух"));
     Label2 = place(new SizedLabel(QStringLiteral("Вторая остановка"), this), "Label2", 16, 208);
-    ComboBox2 = place(new StopBox(m_stopNames, this), "ComboBox2", 120, 200, 233, 21);
-    ComboBox2->setAccessibleDescription(QStringLiteral("Остановка, до которой нужно доехать без пересадки"));
-    Label2->setBuddy(ComboBox2);
-    ComboBox2->setAccessibleName(Label2->text());
+    ComboBox2 = stopBoxOf(Label2, m_stopNames, "ComboBox2", 200,
+                          QStringLiteral("Остановка, до которой нужно доехать без пересадки"));
     Button1 = place(new QPushButton(QStringLiteral("Найти"), this), "Button1", 360, 160, 121, 37);
     Button1->setAccessibleDescription(QStringLiteral("Показать маршруты выбранных остановок"));
     ListBox1 = place(new ResultList(this), "ListBox1", 16, 232, 121, 259);
