@@ -1,11 +1,11 @@
 #pragma once
 
-#include "traywatch.h"
+#include "traykind.h"
 
 #include <functional>
 #include <memory>
 
-// The host of one kind of tray, as a platform file follows it for TrayWatch.
+// The host of one kind of tray, as a platform file follows it for the tray watch.
 class TrayHost
 {
 public:
@@ -14,7 +14,7 @@ public:
 
     virtual ~TrayHost() = default;
 
-    virtual TrayWatch::Kind kind() const = 0;
+    virtual TrayKind kind() const = 0;
     // Whether the host was there when the watch began.
     virtual bool presentAtStart() const = 0;
     // Whether the tray is there now; asks each time.

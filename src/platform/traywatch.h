@@ -1,5 +1,7 @@
 #pragma once
 
+#include "traykind.h"
+
 #include <QObject>
 
 #include <memory>
@@ -20,7 +22,7 @@ class TrayWatch : public QObject
     Q_OBJECT
 
 public:
-    enum class Kind { None, StatusNotifier, XEmbed };
+    using Kind = TrayKind;
 
     explicit TrayWatch(QObject *parent = nullptr);
     ~TrayWatch() override;

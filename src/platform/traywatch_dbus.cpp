@@ -39,7 +39,7 @@ public:
                          });
     }
 
-    TrayWatch::Kind kind() const override { return TrayWatch::Kind::StatusNotifier; }
+    TrayKind kind() const override { return TrayKind::StatusNotifier; }
     bool presentAtStart() const override { return true; }
 
     bool available() const override

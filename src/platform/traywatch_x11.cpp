@@ -56,7 +56,7 @@ public:
 
     ~XEmbedHost() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-    TrayWatch::Kind kind() const override { return TrayWatch::Kind::XEmbed; }
+    TrayKind kind() const override { return TrayKind::XEmbed; }
     bool presentAtStart() const override { return m_presentAtStart; }
     bool available() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
