@@ -122,6 +122,13 @@ void TPeresadkiForm::createControls()
     createLegs();
     createNoteAndClose();
     setTabOrder();
+    // A tool selects a row without making it current: the current row follows, so the keys go on from it.
+    connect(Journeys->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = Journeys->selectionModel()->selectedIndexes();
+        if (selected.size() == 1 && selected.first() != Journeys->currentIndex())
+            Journeys->selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
+        showSelected();
+    });
     if (Journeys->count() > 0) {
         Journeys->setCurrentRow(0);
         Journeys->setFocus();
@@ -145,13 +152,6 @@ void TPeresadkiForm::createJourneyList()
     Journeys->setVisible(!m_found.list.isEmpty());
     Journeys->setMinimumSize(460, 160);
     m_layout->addWidget(Journeys, 1);
-    // A tool selects a row without making it current: the current row follows, so the keys go on from it.
-    connect(Journeys->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const QModelIndexList selected = Journeys->selectionModel()->selectedIndexes();
-        if (selected.size() == 1 && selected.first() != Journeys->currentIndex())
-            Journeys->selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
-        showSelected();
-    });
 
     More = new SizedLabel(QStringLiteral("И ещё ") + variants(m_found.more) + QStringLiteral(" с двумя пересадками."),
                           this);
