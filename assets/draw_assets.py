@@ -21,8 +21,19 @@ BANNER_SIZE = (500, 158)
 HIDDEN_TOP = 8
 LABELS_RIGHT = 96
 
-# The sizes desktops ask an application icon for (the hicolor theme's), besides the scalable one.
-ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+def read_icons(path):
+    """The icon's sizes and their files from icons.txt (one size and file a line, # for notes)."""
+    icons = []
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if line.strip() and not line.startswith("#"):
+            size, name = line.split()
+            icons.append((int(size), name))
+    return icons
+
+
+ICONS = read_icons(HERE / "icons.txt")
+ICON_SIZES = tuple(size for size, _ in ICONS)
 
 
 def font(name, size):
@@ -142,16 +153,11 @@ def draw_icon_svg(path):
     )
 
 
-def icon_png_name(size):
-    """icon.png is the 32 pixel picture, the window's own; the others carry their size."""
-    return "icon.png" if size == 32 else "icon-%d.png" % size
-
-
 def main():
     draw_banner(HERE / "banner.jpg")
     draw_banner(HERE / "banner@2x.jpg", 2)
-    for size in ICON_SIZES:
-        draw_icon_png(HERE / icon_png_name(size), size)
+    for size, name in ICONS:
+        draw_icon_png(HERE / name, size)
     draw_icon_svg(HERE / "icon.svg")
     draw_icon_ico(HERE / "icon.ico")
 

@@ -22,11 +22,6 @@ bool Application::notify(QObject *receiver, QEvent *event)
     return handled;
 }
 
-bool Application::onWayland()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 void Application::endWith(TMainForm &form, SignalBridge &bridge)
 {
     connect(&form, &TMainForm::finished, this, &QApplication::quit, Qt::QueuedConnection);

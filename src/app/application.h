@@ -21,8 +21,4 @@ public:
     // status 1 when the settings were not written. The session manager's request to
     // save writes the settings at once.
     void endWith(TMainForm &form, SignalBridge &bridge);
-
-    // Whether the program runs as a native Wayland client, where the compositor alone
-    // places windows and gives the focus.
-    static bool onWayland();
 };

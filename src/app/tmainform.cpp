@@ -1,7 +1,6 @@
 #include "tmainform.h"
 
 #include "announcement.h"
-#include "application.h"
 #include "config.h"
 #include "cooltrayicon.h"
 #include "errorbox.h"
@@ -19,9 +18,11 @@
 #include "tperesadkiform.h"
 #include "webaddress.h"
 #include "windowpalette.h"
+#include "windowsystem.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDate>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -46,6 +47,12 @@ QString asWritten(const QString &address)
     return scheme < 0 ? address : address.mid(scheme + 3);
 }
 
+// The day of this release as the banner shows it.
+QString releaseDate()
+{
+    return QDate::fromString(QStringLiteral(ZELTA_RELEASE_DATE), Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 template <typename W>
 W *place(W *widget, const char *name, int left, int top)
 {
@@ -60,6 +67,17 @@ W *place(W *widget, const char *name, int left, int top, int width, int height)
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(left, top, width, height);
     return widget;
+}
+
+// A stop box beside label, at top, listing names; the label names the box, which an editable
+// box would otherwise be read by its text.
+StopBox *stopBoxOf(QLabel *label, QStringListModel *names, const char *name, int top, const QString &description)
+{
+    StopBox *box = place(new StopBox(names, label->parentWidget()), name, 120, top, 233, 21);
+    box->setAccessibleDescription(description);
+    label->setBuddy(box);
+    box->setAccessibleName(label->text());
+    return box;
 }
 
 // Connects signal to a handler so that no exception it throws reaches Qt's event loop.
@@ -101,7 +119,7 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     ComboBox1->setFocus();  // where the keyboard starts once the window is active
     // On Wayland the compositor places windows; a client cannot.
     const QScreen *s = screen();
-    if (s && !Application::onWayland())
+    if (s && !windowsystem::onWayland())
         move(s->availableGeometry().center() - rect().center());
 
     if (!options.runFormCreate)
@@ -142,27 +160,22 @@ void TMainForm::createBanner()
     Image1 = place(new QLabel(this), "Image1", 0, -8, 505, 145);
     Image1->setPixmap(pictures::banner(devicePixelRatioF()));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label10 = place(new SizedLabel(QStringLiteral("Версия 0.3"), this), "Label10", 8, 8);
-    Label11 = place(new SizedLabel(QStringLiteral("22.07.2009"), this), "Label11", 8, 32);
+    Label10 = place(new SizedLabel(QStringLiteral("Версия ") + QStringLiteral(ZELTA_VERSION), this), "Label10", 8, 8);
+    Label11 = place(new SizedLabel(releaseDate(), this), "Label11", 8, 32);
 }
 
 void TMainForm::createSearchControls()
 {
     m_stopNames = new QStringListModel(this);
     Label1 = place(new SizedLabel(QStringLiteral("Первая остановка"), this), "Label1", 16, 152);
-    ComboBox1 = place(new StopBox(m_stopNames, this), "ComboBox1", 120, 144, 233, 21);
-    ComboBox1->setAccessibleDescription(QStringLiteral("Начните вводить название остановки или выберите её из списка"));
-    // The label names the box; an editable box would otherwise be read by its text.
-    Label1->setBuddy(ComboBox1);
-    ComboBox1->setAccessibleName(Label1->text());
+    ComboBox1 = stopBoxOf(Label1, m_stopNames, "ComboBox1", 144,
+                          QStringLiteral("Начните вводить название остановки или выберите её из списка"));
     CheckBox1 = place(new QCheckBox(QStringLiteral("По одной остановке"), this), "CheckBox1", 16, 176, 177, 17);
     CheckBox1->setChecked(true);
     CheckBox1->setAccessibleDescription(QStringLiteral("Искать маршруты одной остановки, а не общие для двух"));
     Label2 = place(new SizedLabel(QStringLiteral("Вторая остановка"), this), "Label2", 16, 208);
-    ComboBox2 = place(new StopBox(m_stopNames, this), "ComboBox2", 120, 200, 233, 21);
-    ComboBox2->setAccessibleDescription(QStringLiteral("Остановка, до которой нужно доехать без пересадки"));
-    Label2->setBuddy(ComboBox2);
-    ComboBox2->setAccessibleName(Label2->text());
+    ComboBox2 = stopBoxOf(Label2, m_stopNames, "ComboBox2", 200,
+                          QStringLiteral("Остановка, до которой нужно доехать без пересадки"));
     Button1 = place(new QPushButton(QStringLiteral("Найти"), this), "Button1", 360, 160, 121, 37);
     Button1->setAccessibleDescription(QStringLiteral("Показать маршруты выбранных остановок"));
     ListBox1 = place(new ResultList(this), "ListBox1", 16, 232, 121, 259);
@@ -494,7 +507,9 @@ void TMainForm::Label12Click()
     closePeresadki();
     // Computed on demand, from the stops of the Find that offered it: nothing at start-up.
     const peresadki::Journeys found = peresadki::journeys(ostanovki, m_journeyFrom, m_journeyTo);
-    m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this);
+    // Over the list's empty place, so the stop boxes and "Найти" stay in reach.
+    m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this,
+                                     ListBox1->pos());
     m_peresadki->show();
 }
 

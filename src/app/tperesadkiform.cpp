@@ -1,12 +1,12 @@
 #include "tperesadkiform.h"
 
-#include "application.h"
 #include "config.h"
 #include "linklabel.h"
 #include "routeinfo.h"
 #include "sizedlabel.h"
 #include "webaddress.h"
 #include "windowpalette.h"
+#include "windowsystem.h"
 
 #include <QAccessible>
 #include <QEvent>
@@ -66,7 +66,7 @@ private:
 }  // namespace
 
 TPeresadkiForm::TPeresadkiForm(const peresadki::Journeys &found, const QStringList &names, int from, int to,
-                               QWidget *owner)
+                               QWidget *owner, QPoint place)
     : QDialog(owner), m_found(found), m_names(names)
 {
     setObjectName(QStringLiteral("PeresadkiForm"));
@@ -80,7 +80,7 @@ TPeresadkiForm::TPeresadkiForm(const peresadki::Journeys &found, const QStringLi
     createControls();
     if (owner) {
         owner->installEventFilter(this);
-        placeOver(owner);
+        placeOver(owner, place);
     }
     showSelected();
 }
@@ -111,14 +111,34 @@ QString TPeresadkiForm::summary(const peresadki::Journeys &found)
 
 void TPeresadkiForm::createControls()
 {
-    auto *layout = new QVBoxLayout(this);
+    m_layout = new QVBoxLayout(this);
     // A plain label of the window, tied to no control: a screen reader reads such texts of a
     // dialog as it comes up, so what was found is heard first while the focus stays on the list.
     Summary = new SizedLabel(summary(m_found), this);
     Summary->setObjectName(QStringLiteral("Summary"));
     Summary->setWordWrap(true);
-    layout->addWidget(Summary);
+    m_layout->addWidget(Summary);
+    createJourneyList();
+    createLegs();
+    createNoteAndClose();
+    setTabOrder();
+    // A tool selects a row without making it current: the current row follows, so the keys go on from it.
+    connect(Journeys->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList selected = Journeys->selectionModel()->selectedIndexes();
+        if (selected.size() == 1 && selected.first() != Journeys->currentIndex())
+            Journeys->selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
+        showSelected();
+    });
+    if (Journeys->count() > 0) {
+        Journeys->setCurrentRow(0);
+        Journeys->setFocus();
+    } else {
+        CloseButton->setFocus();
+    }
+}
 
+void TPeresadkiForm::createJourneyList()
+{
     Journeys = new QListWidget(this);
     Journeys->setObjectName(QStringLiteral("Journeys"));
     Journeys->setAccessibleName(QStringLiteral("Варианты с пересадкой"));
@@ -131,14 +151,17 @@ void TPeresadkiForm::createControls()
     Journeys->installEventFilter(this);
     Journeys->setVisible(!m_found.list.isEmpty());
     Journeys->setMinimumSize(460, 160);
-    layout->addWidget(Journeys, 1);
+    m_layout->addWidget(Journeys, 1);
 
     More = new SizedLabel(QStringLiteral("И ещё ") + variants(m_found.more) + QStringLiteral(" с двумя пересадками."),
                           this);
     More->setObjectName(QStringLiteral("More"));
     More->setVisible(m_found.more > 0);
-    layout->addWidget(More);
+    m_layout->addWidget(More);
+}
 
+void TPeresadkiForm::createLegs()
+{
     auto *legs = new QGridLayout;
     legs->setColumnStretch(1, 1);
     for (int i = 0; i < kMaxLegs; ++i) {
@@ -159,8 +182,11 @@ void TPeresadkiForm::createControls()
             legs->addWidget(Changes[i], 2 * i + 1, 0, 1, 2);
         }
     }
-    layout->addLayout(legs);
+    m_layout->addLayout(legs);
+}
 
+void TPeresadkiForm::createNoteAndClose()
+{
     // What the table cannot tell, so a rider does not read more into the rows.
     Note = new SizedLabel(QStringLiteral("В справочнике нет порядка остановок и расстояний: вариант говорит, где "
                                          "пересесть, но не сколько ехать и в какую сторону."),
@@ -168,32 +194,21 @@ void TPeresadkiForm::createControls()
     Note->setObjectName(QStringLiteral("Note"));
     Note->setWordWrap(true);
     Note->setVisible(!m_found.list.isEmpty());
-    layout->addWidget(Note);
+    m_layout->addWidget(Note);
 
     CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
     CloseButton->setAutoDefault(false);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
-    layout->addWidget(CloseButton, 0, Qt::AlignRight);
+    m_layout->addWidget(CloseButton, 0, Qt::AlignRight);
+}
 
+void TPeresadkiForm::setTabOrder()
+{
     QWidget::setTabOrder(Journeys, Codes[0]);
     for (int i = 1; i < kMaxLegs; ++i)
         QWidget::setTabOrder(Codes[i - 1], Codes[i]);
     QWidget::setTabOrder(Codes[kMaxLegs - 1], CloseButton);
-
-    // A tool selects a row without making it current: the current row follows, so the keys go on from it.
-    connect(Journeys->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        const QModelIndexList selected = Journeys->selectionModel()->selectedIndexes();
-        if (selected.size() == 1 && selected.first() != Journeys->currentIndex())
-            Journeys->selectionModel()->setCurrentIndex(selected.first(), QItemSelectionModel::NoUpdate);
-        showSelected();
-    });
-    if (Journeys->count() > 0) {
-        Journeys->setCurrentRow(0);
-        Journeys->setFocus();
-    } else {
-        CloseButton->setFocus();
-    }
 }
 
 void TPeresadkiForm::showSelected()
@@ -227,14 +242,14 @@ void TPeresadkiForm::openRoute(int leg)
     openWebAddress(routeinfo::routePageAddress(QStringLiteral(ZELTA_SITE_BASE), Codes[leg]->text()));
 }
 
-void TPeresadkiForm::placeOver(QWidget *owner)
+void TPeresadkiForm::placeOver(QWidget *owner, QPoint place)
 {
-    // Over the main window's empty results, so its stop boxes and "Найти" stay in reach (a dialog
-    // would stand in the middle); on Wayland the compositor places windows.
-    if (Application::onWayland())
+    // Where the owner asks, not in its middle as a dialog would stand, and inside the screen; on
+    // Wayland the compositor places windows.
+    if (windowsystem::onWayland())
         return;
     adjustSize();
-    QRect frame(owner->mapToGlobal(QPoint(16, 232)), frameGeometry().size());
+    QRect frame(owner->mapToGlobal(place), frameGeometry().size());
     if (const QScreen *s = owner->screen()) {
         const QRect room = s->availableGeometry();
         frame.moveRight(qMin(frame.right(), room.right()));

@@ -6,6 +6,7 @@
 
 class QListWidget;
 class QPushButton;
+class QVBoxLayout;
 class LinkLabel;
 class SizedLabel;
 
@@ -19,8 +20,10 @@ class TPeresadkiForm : public QDialog
 public:
     static constexpr int kMaxLegs = 3;
 
-    // names: the stop names in table order; from and to are positions in it.
-    TPeresadkiForm(const peresadki::Journeys &found, const QStringList &names, int from, int to, QWidget *owner);
+    // names: the stop names in table order; from and to are positions in it. The window stands
+    // with its top-left corner at place in owner, as far as the screen has room.
+    TPeresadkiForm(const peresadki::Journeys &found, const QStringList &names, int from, int to, QWidget *owner,
+                   QPoint place = {});
 
     // The window's title for a journey between two stops.
     static QString title(const QString &from, const QString &to);
@@ -41,12 +44,17 @@ protected:
 
 private:
     void createControls();
-    void placeOver(QWidget *owner);
+    void createJourneyList();
+    void createLegs();
+    void createNoteAndClose();
+    void setTabOrder();
+    void placeOver(QWidget *owner, QPoint place);
     void showSelected();
     void tellCurrentJourney();
     void openRoute(int leg);
 
     peresadki::Journeys m_found;
     QStringList m_names;
+    QVBoxLayout *m_layout = nullptr;  // the window's column, top to bottom
     bool m_hiddenWithOwner = false;
 };

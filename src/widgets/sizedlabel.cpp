@@ -1,10 +1,11 @@
 #include "sizedlabel.h"
 
+#include "accessiblereading.h"
 #include "labelaccessible.h"
 
 SizedLabel::SizedLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
-    LabelAccessible::install();
+    installReading<SizedLabel, LabelAccessible, QAccessible::StaticText>();
     adjustSize();
 }
 

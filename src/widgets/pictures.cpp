@@ -1,16 +1,16 @@
 #include "pictures.h"
 
+#include "iconfiles.h"
+
 namespace pictures {
 
 QIcon programIcon()
 {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const QString file = size == 32 ? QStringLiteral(":/assets/icon.png")
-                                        : QStringLiteral(":/assets/icon-%1.png").arg(size);
-        // With its size given, no file is read until a picture of that size is wanted.
-        icon.addFile(file, QSize(size, size));
-    }
+    // Qt 6.4 reads and decodes each file here, as it is added, not when its size is first drawn:
+    // the icon is built once, in the window's constructor.
+    for (const IconFile &file : kIconFiles)
+        icon.addFile(QString::fromLatin1(file.resource), QSize(file.size, file.size));
     return icon;
 }
 

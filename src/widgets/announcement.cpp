@@ -1,23 +1,13 @@
 #include "announcement.h"
 
+#include "accessiblereading.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 
-namespace {
-
-QAccessibleInterface *notificationFactory(const QString &className, QObject *object)
-{
-    if (className == u"Announcement" && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
-    return nullptr;
-}
-
-}  // namespace
-
 Announcement::Announcement(QWidget *parent) : QWidget(parent)
 {
-    static const bool installed = (QAccessible::installFactory(notificationFactory), true);
-    Q_UNUSED(installed);
+    installReading<Announcement, QAccessibleWidget, QAccessible::Notification>();
     setObjectName(QStringLiteral("Announcement"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);

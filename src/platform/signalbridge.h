@@ -9,7 +9,7 @@ class QSocketNotifier;
 // to a pipe whose other end the event loop watches, so nothing unsafe runs
 // inside it. A signal ignored when catching starts (as under nohup) stays
 // ignored. One bridge at a time; it puts the earlier handlers back when it goes.
-// The code of each platform is in signalbridge_<platform>.cpp.
+// The code of each system is in its own file: signalbridge_posix.cpp, signalbridge_win.cpp.
 class SignalBridge : public QObject
 {
     Q_OBJECT
@@ -33,6 +33,5 @@ signals:
 private:
     void drain();
 
-    int m_readFd = -1;
     QSocketNotifier *m_notifier = nullptr;
 };

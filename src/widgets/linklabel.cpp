@@ -1,5 +1,8 @@
 #include "linklabel.h"
 
+#include "accessiblereading.h"
+#include "labelaccessible.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,8 +11,36 @@
 
 #include <utility>
 
+namespace {
+
+// A link label is read as a link whose press action clicks it.
+class LinkAccessible : public LabelAccessible
+{
+public:
+    using LabelAccessible::LabelAccessible;
+
+    QStringList actionNames() const override
+    {
+        if (widget()->isEnabled())
+            return {pressAction()};
+        return LabelAccessible::actionNames();
+    }
+
+    void doAction(const QString &actionName) override
+    {
+        if (actionName == pressAction() && widget()->isEnabled()) {
+            static_cast<LinkLabel *>(widget())->pressAction();
+            return;
+        }
+        LabelAccessible::doAction(actionName);
+    }
+};
+
+}  // namespace
+
 LinkLabel::LinkLabel(const QString &text, QWidget *parent) : SizedLabel(text, parent)
 {
+    installReading<LinkLabel, LinkAccessible, QAccessible::Link>();
     QFont f = font();
     f.setUnderline(true);
     setFont(f);

@@ -11,5 +11,5 @@ void openWebAddress(const QString &address);
 // Replaces the hand-over (tests capture the address); an empty function restores the default.
 void setWebAddressOpener(std::function<void(const QString &)> opener);
 
-// The platform's own hand-over, the default of openWebAddress (webaddress_unix.cpp, webaddress_win.cpp).
+// The platform's own hand-over, the default of openWebAddress (webaddress_xdg.cpp, webaddress_win.cpp).
 void openWithSystemBrowser(const QString &address);

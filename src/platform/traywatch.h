@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
+#include "traykind.h"
+
 #include <QObject>
 
-class QDBusServiceWatcher;
+#include <memory>
+
+class TrayHost;
 
 // Watches the tray host the icon docks into, so that a window hidden in the
 // tray is not lost when the host goes away.
@@ -12,22 +15,21 @@ class QDBusServiceWatcher;
 // when its watcher is on the session bus, else the XEmbed tray of the X
 // screen. The host of the first is the owner of the watcher's bus name, of
 // the second the owner of the _NET_SYSTEM_TRAY_S<screen> selection. Both are
-// followed by their own events, never by polling.
-class TrayWatch : public QObject, public QAbstractNativeEventFilter
+// followed by their own events, never by polling. How a platform follows its
+// host is its own file's business (traywatch_<system>.cpp).
+class TrayWatch : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Kind { None, StatusNotifier, XEmbed };
+    using Kind = TrayKind;
 
     explicit TrayWatch(QObject *parent = nullptr);
     ~TrayWatch() override;
 
-    Kind kind() const { return m_kind; }
+    Kind kind() const;
     // Whether a tray of the kind in use is there now; asks each time.
     bool available() const;
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 signals:
     // The tray host went away; the icon has nowhere to show.
@@ -36,14 +38,8 @@ signals:
     void came();
 
 private:
-    static bool statusNotifierHostThere();
-    void watchStatusNotifier();
-    bool watchXEmbed();
     void ownerChanged(bool present);
 
-    Kind m_kind = Kind::None;
+    std::unique_ptr<TrayHost> m_host;
     bool m_present = false;
-    QDBusServiceWatcher *m_busWatcher = nullptr;
-    quint32 m_trayAtom = 0;
-    quint8 m_selectionNotify = 0;  // the XFixes event code, 0 when not watching
 };

@@ -1,7 +1,7 @@
 #include "cooltrayicon.h"
 
-#include "application.h"
 #include "traywatch.h"
+#include "windowsystem.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -32,7 +32,7 @@ CoolTrayIcon::CoolTrayIcon(QWidget *window, QMenu *menu)
     m_icon->setContextMenu(menu);
     // On Wayland an icon has only a StatusNotifier tray to go to; with none there
     // at start Qt never finds one later, and asking it to try only prints a warning.
-    if (m_watch->kind() != TrayWatch::Kind::None || !Application::onWayland())
+    if (m_watch->kind() != TrayWatch::Kind::None || !windowsystem::onWayland())
         m_icon->show();
     window->installEventFilter(this);
     connect(m_watch, &TrayWatch::gone, this, &CoolTrayIcon::trayGone);
@@ -57,7 +57,7 @@ void CoolTrayIcon::showMainForm()
 {
     m_hiddenInTray = false;
     // On Wayland the compositor alone gives the focus, to the window it maps.
-    const bool canActivate = !Application::onWayland();
+    const bool canActivate = !windowsystem::onWayland();
     Qt::WindowStates state = m_window->windowState() & ~Qt::WindowMinimized;
     if (canActivate)
         state |= Qt::WindowActive;
