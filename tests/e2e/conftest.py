@@ -125,6 +125,8 @@ def pytest_sessionfinish(session, exitstatus):
         argv = [sys.executable, "-m", "pytest", "--rootdir=%s" % config.rootpath, "-c", str(config.inipath),
                 "--program=" + build.program, "--source=" + build.source, "--artifacts=" + build.artifacts,
                 "--site=" + build.site, "--forum=" + build.forum]
+        if config.option.xmlpath:
+            argv.append("--junitxml=%s" % os.path.join(build.artifacts, "results-%s.xml" % kind))
         argv += ["-v"] * max(config.option.verbose, 0) + nodeids
         writer = config.get_terminal_writer()
         writer.line()
