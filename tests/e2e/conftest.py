@@ -38,8 +38,8 @@ def pytest_addoption(parser):
     group.addoption("--program", help="the built executable (zelta-voronezh, or zelta-voronezh.exe "
                                       "with --wine-run)")
     group.addoption("--source", default=ROOT, help="the source tree, for the shipped data files")
-    group.addoption("--artifacts", default=os.path.join(os.getcwd(), "artifacts"),
-                    help="where failure reports and session logs go")
+    group.addoption("--artifacts", help="where failure reports and session logs go; by default "
+                                        "tests/e2e/artifacts in the program's build, where CTest puts them")
     group.addoption("--site", help="the build's site address (ZELTA_SITE_BASE); by default read from "
                                    "the CMakeCache.txt of the program's build")
     group.addoption("--forum", help="the build's forum address (ZELTA_FORUM_BASE); by default as --site")
@@ -55,28 +55,33 @@ class Build:
         opt = config.getoption
         self.program = os.path.abspath(opt("--program"))
         self.source = os.path.abspath(opt("--source"))
-        self.artifacts = os.path.abspath(opt("--artifacts"))
+        self.artifacts = os.path.abspath(opt("--artifacts") or os.path.join(build_dir(self.program), "tests", "e2e",
+                                                                             "artifacts"))
         self.wine_run = opt("--wine-run") and os.path.abspath(opt("--wine-run"))
         self.shell_restart = opt("--shell-restart") and os.path.abspath(opt("--shell-restart"))
         self.site = opt("--site") or cache_value(self.program, "ZELTA_SITE_BASE")
         self.forum = opt("--forum") or cache_value(self.program, "ZELTA_FORUM_BASE")
 
 
-def cache_value(program, name):
-    """A setting of the build the program was built in: the nearest CMakeCache.txt above it."""
+def build_dir(program):
+    """The build the program was built in: the nearest folder above it with a CMakeCache.txt, or
+    the program's own folder."""
     folder = os.path.dirname(program)
-    while True:
-        cache = os.path.join(folder, "CMakeCache.txt")
-        if os.path.exists(cache):
-            with open(cache, encoding="utf-8") as f:
-                for line in f:
-                    if line.startswith(name + ":"):
-                        return line.split("=", 1)[1].strip()
-            break
-        parent = os.path.dirname(folder)
-        if parent == folder:
-            break
-        folder = parent
+    while not os.path.exists(os.path.join(folder, "CMakeCache.txt")):
+        if os.path.dirname(folder) == folder:
+            return os.path.dirname(program)
+        folder = os.path.dirname(folder)
+    return folder
+
+
+def cache_value(program, name):
+    """A setting of the build the program was built in."""
+    cache = os.path.join(build_dir(program), "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache, encoding="utf-8") as f:
+            for line in f:
+                if line.startswith(name + ":"):
+                    return line.split("=", 1)[1].strip()
     raise pytest.UsageError("no %s in a CMakeCache.txt above %s: pass it as an option" % (name, program))
 
 
