@@ -34,12 +34,13 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tools", "windows"))
 sys.dont_write_bytecode = True
 
-import check_imports  # noqa: E402
 import check_resources  # noqa: E402
+import dll_imports  # noqa: E402
 import winreg_text  # noqa: E402
-from dist import cache_value  # noqa: E402
+from dist import PLUGINS, cache_value  # noqa: E402
 from harness import desktop, poll, x11  # noqa: E402
 from harness.program import TITLE  # noqa: E402
+from harness.wine import Prefix  # noqa: E402
 from scenarios_windows.test_windows import EXIT  # noqa: E402
 
 EXE = "zelta-voronezh.exe"
@@ -47,7 +48,6 @@ UNINSTALLER = "uninstall.exe"
 APP = "ЗЕЛТА Воронеж"
 UNINSTALL = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 UNINSTALL_KEY = UNINSTALL + "\\zelta-voronezh"
-PLUGINS = ["platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll"]
 # Where a person unzips it: a folder named with Cyrillic letters and spaces.
 PORTABLE_PARENT = "C:\\Мои программы\\Транспорт Воронежа"
 USER_FILE = "мои заметки.txt"
@@ -83,81 +83,8 @@ def read_bytes(path):
         return f.read()
 
 
-class Wine:
-    """A fresh prefix of the run's own, on the private desktop; plain wine, so nothing but the
-    downloads' own folders gives the program its DLLs and plugins.
-
-    It is a Russian Windows, as the riders' are: Wine takes its code pages from the Unix locale,
-    and under any other the shortcut's ANSI target path cannot hold a Cyrillic folder name. The
-    locale is compiled into the run's own folder (LOCPATH), so the machine's stay as they are."""
-
-    LOCALE = "ru_RU.UTF-8"
-
-    def __init__(self, session, root, logs):
-        self.session = session
-        self.prefix = os.path.join(root, "wineprefix")
-        self.locales = os.path.join(root, "locale")
-        self.logs = logs
-
-    def env(self):
-        env = self.session.base_env()
-        env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                   LOCPATH=self.locales, LANG=self.LOCALE, LC_ALL=self.LOCALE)
-        return env
-
-    def run(self, argv, timeout=180, check=True):
-        out = subprocess.run(["wine"] + argv, env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
-                             timeout=timeout)
-        if check and out.returncode != 0:
-            raise RuntimeError("wine %s ended with %d: %s" % (" ".join(argv), out.returncode,
-                                                              out.stderr.decode(errors="replace")[-2000:]))
-        return out
-
-    def popen(self, argv, log_name, extra_env=None, cwd=None):
-        log = open(os.path.join(self.logs, log_name), "ab")
-        env = self.env()
-        env.update(extra_env or {})
-        proc = subprocess.Popen(["wine"] + argv, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=log,
-                                stderr=subprocess.STDOUT, start_new_session=True)
-        proc.log = log
-        return proc
-
-    def wait_idle(self, timeout=120):
-        """Waits until every Windows process of the prefix has ended and the registry is on disk;
-        what still runs after timeout seconds is ended, and the step fails."""
-        try:
-            subprocess.run(["wineserver", "-w"], env=self.env(), timeout=timeout, check=False)
-        except subprocess.TimeoutExpired:
-            self.kill()
-            raise RuntimeError("Windows programs of the prefix still ran after %d s; ended them" % timeout)
-
-    def kill(self):
-        subprocess.run(["wineserver", "-k"], env=self.env(), timeout=30, check=False)
-
-    def create(self):
-        started = time.monotonic()
-        os.makedirs(self.locales, exist_ok=True)
-        subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8", os.path.join(self.locales, self.LOCALE)],
-                       capture_output=True, timeout=300, check=True)
-        subprocess.run(["wineboot", "-i"], env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
-                       timeout=300, check=False)
-        self.wait_idle()
-        if not os.path.exists(os.path.join(self.prefix, "user.reg")):
-            raise RuntimeError("wineboot made no prefix in %s" % self.prefix)
-        return time.monotonic() - started
-
-    def expand(self, text):
-        """A Windows path with its %VARIABLES% as the prefix's user has them."""
-        out = self.run(["cmd", "/c", "echo", text]).stdout.decode("utf-8", errors="replace").strip()
-        return out.replace("\r", "")
-
-    def unix(self, windows_path):
-        out = subprocess.run(["winepath", "-u", windows_path], env=self.env(), capture_output=True, text=True,
-                             timeout=60, check=True)
-        return out.stdout.strip()
-
-    def registry(self):
-        return winreg_text.read(os.path.join(self.prefix, "user.reg"))
+def registry(wine):
+    return winreg_text.read(os.path.join(wine.path, "user.reg"))
 
 
 def find_window(proc):
@@ -182,7 +109,7 @@ def run_and_exit(step, wine, argv, log_name, extra_env=None, cwd=None):
         step.note("'Выход' clicked; ended with %d" % status)
         return status
     except BaseException:
-        wine.kill()
+        wine.shut_down()
         raise
     finally:
         if proc.poll() is None:
@@ -255,10 +182,10 @@ def step_files(step, ctx):
     for wanted in [EXE] + PLUGINS:
         step.check(wanted in inside, "%s in the zip's folder" % wanted)
     step.check(not any(n.lower().endswith("options.ini") for n in inside), "no options.ini in the zip")
-    problems = check_imports.check_folder(folder, EXE)
+    problems = dll_imports.check_folder(folder, EXE)
     step.equal(problems, [], "the import walk of the zip's folder")
-    imported = {i.lower() for f in inside for i in check_imports.imports(os.path.join(folder, f))}
-    step.note("imported from Windows: %s" % ", ".join(sorted(i for i in imported if check_imports.is_system(i))))
+    imported = {i.lower() for f in inside for i in dll_imports.imports(os.path.join(folder, f))}
+    step.note("imported from Windows: %s" % ", ".join(sorted(i for i in imported if dll_imports.is_system(i))))
 
     # The walk catches what it is there for: each fault below is named in what it reports.
     faults = [
@@ -275,7 +202,7 @@ def step_files(step, ctx):
         shutil.rmtree(copy, ignore_errors=True)
         shutil.copytree(folder, copy)
         spoil(copy)
-        found = check_imports.check_folder(copy, EXE)
+        found = dll_imports.check_folder(copy, EXE)
         step.check(any(named in p for p in found), "the walk names %s when %s: %s" % (named, what, found))
     shutil.rmtree(os.path.join(ctx.work, "spoilt"), ignore_errors=True)
 
@@ -315,7 +242,7 @@ def step_portable(step, ctx):
 
 
 def installed_state(ctx):
-    keys = ctx.wine.registry()
+    keys = registry(ctx.wine)
     return {
         "files": files_under(ctx.install_dir) if os.path.isdir(ctx.install_dir) else [],
         "entries": entries_named(keys, APP),
@@ -337,7 +264,7 @@ def check_installed(step, ctx):
         # The installed build keeps its settings elsewhere, so it is not the portable program.
         step.check(read_bytes(installed_exe) != read_bytes(os.path.join(ctx.unpacked, ctx.base, EXE)),
                    "the installed program is the installed build, not the portable one")
-        step.equal(check_imports.check_folder(ctx.install_dir, EXE, [UNINSTALLER]), [],
+        step.equal(dll_imports.check_folder(ctx.install_dir, EXE, [UNINSTALLER]), [],
                    "the import walk of the installed folder")
 
     step.equal(state["shortcuts"], [APP + ".lnk"], "Start-menu shortcuts to the installed program")
@@ -382,7 +309,7 @@ def step_install(step, ctx):
         os.killpg(proc.pid, signal.SIGKILL)
         proc.wait(10)
         proc.log.close()
-        wine.kill()
+        wine.shut_down()
         wine.wait_idle()
     step.check(not os.path.exists(ctx.install_dir), "the interrupted installer installed nothing")
 
@@ -445,7 +372,7 @@ def step_uninstall(step, ctx):
                "what the install folder holds")
     step.check(not os.path.exists(os.path.join(ctx.start_menu, APP + ".lnk")), "the shortcut is gone")
     step.equal(shortcuts_to(ctx.start_menu, ctx.install_dir_win + "\\" + EXE), [], "shortcuts to the program")
-    keys = wine.registry()
+    keys = registry(wine)
     step.check(UNINSTALL_KEY.lower() not in (k.lower() for k in keys), "the uninstall entry is gone from user.reg")
     step.equal(entries_named(keys, APP), [], "uninstall entries named %r" % APP)
     step.equal(read_bytes(ctx.options) if os.path.isfile(ctx.options) else None, options_before,
@@ -502,7 +429,11 @@ def main():
     try:
         files_ok = run("files", step_files)
         session.start()
-        ctx.wine = Wine(session, ctx.work, ctx.artifacts)
+        # A fresh prefix of the run's own on plain wine, so nothing but the downloads' own folders
+        # gives the program its DLLs and plugins. It is a Russian Windows, as the riders' are: Wine
+        # takes its code pages from the Unix locale, and under any other the shortcut's ANSI target
+        # path cannot hold a Cyrillic folder name.
+        ctx.wine = Prefix(session, ctx.work, locale="ru_RU.UTF-8", logs=ctx.artifacts)
         print("prefix made in %.1f s" % ctx.wine.create(), flush=True)
         ctx.appdata = ctx.wine.unix(ctx.wine.expand("%APPDATA%"))
         ctx.options = os.path.join(ctx.appdata, APP, "options.ini")
@@ -523,7 +454,7 @@ def main():
         run("uninstall", step_uninstall)
     finally:
         if getattr(ctx, "wine", None) is not None:
-            ctx.wine.kill()
+            ctx.wine.shut_down()
         session.stop()
         shutil.rmtree(ctx.work, ignore_errors=True)
 

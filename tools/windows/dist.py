@@ -18,10 +18,10 @@ import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests", "windows"))
+sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 
-import check_imports  # noqa: E402
+import dll_imports  # noqa: E402
 
 MINGW = "x86_64-w64-mingw32"
 EXE = "zelta-voronezh.exe"
@@ -92,17 +92,17 @@ def stage(build, dest):
         todo.append(target)
     shipped = {}
     while todo:
-        for name in check_imports.imports(todo.pop()):
+        for name in dll_imports.imports(todo.pop()):
             if name.lower() in shipped:
                 continue
             found = find_dll(name, dirs)
-            # What is in none of our folders must be Windows' own; check_imports says whether it is.
+            # What is in none of our folders must be Windows' own; dll_imports says whether it is.
             if found:
                 target = os.path.join(dest, os.path.basename(found))
                 copy_stripped(found, target)
                 shipped[name.lower()] = target
                 todo.append(target)
-    problems = check_imports.check_folder(dest, EXE)
+    problems = dll_imports.check_folder(dest, EXE)
     if problems:
         raise SystemExit("%s:\n  %s" % (dest, "\n  ".join(problems)))
     return sorted(os.path.relpath(os.path.join(d, f), dest) for d, _, fs in os.walk(dest) for f in fs)

@@ -1,11 +1,8 @@
 """Kinds of desktop beside the plain one: each gets a private session of its own.
 
-A scenario marked with on_desktop(kind) runs only in a session of that kind. Such a session is
-run by a second run of run_e2e.py, since a process joins one accessibility bus for its lifetime."""
-
-import os
-import subprocess
-import sys
+A scenario marked with a kind (pytest.mark.dark, ...) runs only in a session of that kind. A process
+joins one accessibility bus for its lifetime, so each kind's session is run by a pytest process of
+its own (conftest.py starts one for each further kind a run selects)."""
 
 PLAIN = "plain"
 
@@ -19,22 +16,20 @@ KINDS = {
     "scaled": {"xvfb_args": ["-dpi", "192"], "size": (2560, 1600), "env": {"QT_SCALE_FACTOR": "2"}},
     # A screen reader listening (harness/screen_reader.py): the session's reader is session.reader.
     "orca": {"screen_reader": True},
+    # The Windows program under Wine, with a Wine prefix of the session's own (harness/wine.py).
+    # Wine 8 keeps the size a tray's X windows had when an icon docked and misses their growth
+    # after it, so clicks on the icon land outside it; a tray of fixed width, with room for a few
+    # icons, does not grow.
+    "wine": {"tray_width": 48},
 }
 
 
-def on_desktop(kind):
-    """Marks a scenario to run on a desktop of this kind."""
-    if kind not in KINDS:
-        raise ValueError("no desktop kind %r" % kind)
-
-    def mark(fn):
-        fn.desktop = kind
-        return fn
-    return mark
-
-
-def desktop_of(fn):
-    return getattr(fn, "desktop", PLAIN)
+def kind_of(marker_names):
+    """The kind of session a scenario with these markers needs; at most one kind per scenario."""
+    kinds = [name for name in marker_names if name in KINDS and name != PLAIN]
+    if len(kinds) > 1:
+        raise ValueError("a scenario runs on one kind of desktop, not on %s" % " and ".join(kinds))
+    return kinds[0] if kinds else PLAIN
 
 
 def session_options(kind):
@@ -42,29 +37,4 @@ def session_options(kind):
     k = KINDS[kind]
     width, height = k.get("size", (1280, 1024))
     return {"width": width, "height": height, "xvfb_args": k.get("xvfb_args", ()), "env": k.get("env", {}),
-            "screen_reader": k.get("screen_reader", False)}
-
-
-def run_elsewhere(kind, names, args):
-    """Runs the named scenarios in a session of this kind, in a run_e2e.py of their own; returns
-    (name, passed, seconds) of each."""
-    script = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "run_e2e.py")
-    results_file = os.path.join(args.artifacts, "results-%s.txt" % kind)
-    if os.path.exists(results_file):
-        os.remove(results_file)
-    argv = [sys.executable, script, "--program", args.program, "--artifacts", args.artifacts,
-            "--source", args.source, "--desktop", kind, "--exact"] + names
-    print("desktop %r: a session of its own for %s" % (kind, " ".join(names)), flush=True)
-    run = subprocess.run(argv, check=False)
-    results = []
-    if os.path.exists(results_file):
-        with open(results_file) as f:
-            for line in f:
-                verdict, name, elapsed = line.split()
-                results.append((name, verdict == "PASS", float(elapsed)))
-    # A run that broke off before a scenario finished fails that scenario.
-    done = {name for name, _, _ in results}
-    results.extend((name, False, 0.0) for name in names if name not in done)
-    if run.returncode != 0 and all(ok for _, ok, _ in results):
-        results.append(("session-" + kind, False, 0.0))  # it left processes behind
-    return results
+            "screen_reader": k.get("screen_reader", False), "tray_width": k.get("tray_width")}

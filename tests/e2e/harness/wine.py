@@ -4,16 +4,17 @@ Wine offers no accessibility bus for Windows programs, so the window is read fro
 window, size and state), from screenshots and from the files the program writes, and driven
 with the pointer and keys."""
 
+import contextlib
 import os
 import subprocess
+import time
 
 from . import poll
 from . import x11
+from .context import Context
 from .program import TITLE, Folder
 
 EXE_NAME = "zelta-voronezh.exe"
-# Room for a few icons, so the tray never grows (see run_wine.py).
-TRAY_WIDTH = 48
 # A folder as a Windows user names one: Cyrillic letters and spaces.
 FOLDER_NAME = os.path.join("Мои программы", "ЗЕЛТА Воронеж")
 
@@ -33,39 +34,125 @@ def type_letters(text):
 
 
 class Prefix:
-    """A Wine prefix of the session's own, made once and shut down at the end."""
+    """A Wine prefix of the session's own, made once and shut down at the end.
 
-    def __init__(self, wine_run, root):
-        self.wine_run = wine_run
+    launcher: the Windows build's wine-run, which puts the build's Qt and runtime DLLs on Wine's
+    path, or plain wine, so that nothing but a program's own folder gives it its DLLs and plugins.
+    locale: a Unix locale for Wine's code pages, compiled into the prefix's own folder (LOCPATH),
+    so the machine's stay as they are. logs: where popen's output goes."""
+
+    def __init__(self, session, root, launcher="wine", locale=None, logs=None):
+        self.session = session
+        self.launcher = launcher
         self.path = os.path.join(root, "wineprefix")
+        self.locale = locale
+        self.locales = os.path.join(root, "locale")
+        self.logs = logs or root
 
-    def env(self, base):
-        env = dict(base)
-        env["WINEPREFIX"] = self.path
-        env["WINEDEBUG"] = "-all"
+    def env(self, extra=None):
+        env = self.session.base_env()
+        # No .NET and no HTML engine: Wine would offer to download them.
+        env.update(WINEPREFIX=self.path, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+        if self.locale:
+            env.update(LOCPATH=self.locales, LANG=self.locale, LC_ALL=self.locale)
+        env.update(extra or {})
         return env
 
-    def create(self, base_env):
-        # wine-run makes the prefix at its first use; a program that ends at once is enough.
-        subprocess.run([self.wine_run, "cmd", "/c", "exit"], env=self.env(base_env),
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=180, check=False)
-        if not os.path.exists(os.path.join(self.path, "system.reg")):
-            raise RuntimeError("wine did not create its prefix in %s" % self.path)
+    def create(self):
+        """Makes the prefix; returns the seconds it took."""
+        started = time.monotonic()
+        if self.locale:
+            os.makedirs(self.locales, exist_ok=True)
+            language, charset = self.locale.split(".", 1)
+            subprocess.run(["localedef", "-i", language, "-f", charset, os.path.join(self.locales, self.locale)],
+                           capture_output=True, timeout=300, check=True)
+        if self.launcher == "wine":
+            subprocess.run(["wineboot", "-i"], env=self.env(), stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=300, check=False)
+            self.wait_idle()
+        else:
+            # wine-run makes the prefix at its first use; a program that ends at once is enough.
+            self.run(["cmd", "/c", "exit"], check=False)
+        for made in ("system.reg", "user.reg"):
+            if not os.path.exists(os.path.join(self.path, made)):
+                raise RuntimeError("wine did not create its prefix in %s" % self.path)
+        return time.monotonic() - started
 
-    def run(self, base_env, *argv):
-        """Runs a Windows program to its end; returns its exit status."""
-        done = subprocess.run([self.wine_run] + list(argv), env=self.env(base_env), stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=60, check=False)
-        return done.returncode
+    def run(self, argv, timeout=180, check=True, extra_env=None):
+        """Runs a Windows program to its end."""
+        out = subprocess.run([self.launcher] + list(argv), env=self.env(extra_env), stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=timeout)
+        if check and out.returncode != 0:
+            raise RuntimeError("wine %s ended with %d: %s" % (" ".join(argv), out.returncode,
+                                                              out.stderr.decode(errors="replace")[-2000:]))
+        return out
 
-    def end_session(self, base_env):
+    def popen(self, argv, log_name, extra_env=None, cwd=None):
+        """Starts a Windows program, its output into log_name in the logs folder."""
+        log = open(os.path.join(self.logs, log_name), "ab")
+        proc = subprocess.Popen([self.launcher] + list(argv), env=self.env(extra_env), cwd=cwd,
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        proc.log = log
+        return proc
+
+    def wait_idle(self, timeout=120):
+        """Waits until every Windows process of the prefix has ended and the registry is on disk;
+        what still runs after timeout seconds is ended, and that is an error."""
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env(), timeout=timeout, check=False)
+        except subprocess.TimeoutExpired:
+            self.shut_down()
+            raise RuntimeError("Windows programs of the prefix still ran after %d s; ended them" % timeout)
+
+    def end_session(self):
         """Logs the Windows session off: every program gets WM_QUERYENDSESSION and WM_ENDSESSION."""
-        subprocess.run(["wineboot", "--end-session"], env=self.env(base_env), stdin=subprocess.DEVNULL,
+        subprocess.run(["wineboot", "--end-session"], env=self.env(), stdin=subprocess.DEVNULL,
                        capture_output=True, timeout=60, check=False)
 
-    def shut_down(self, base_env):
-        subprocess.run(["wineserver", "-k"], env=self.env(base_env), capture_output=True, timeout=30,
-                       check=False)
+    def shut_down(self):
+        subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True, timeout=30, check=False)
+
+    def expand(self, text):
+        """A Windows path with its %VARIABLES% as the prefix's user has them."""
+        out = self.run(["cmd", "/c", "echo", text]).stdout.decode("utf-8", errors="replace").strip()
+        return out.replace("\r", "")
+
+    def unix(self, windows_path):
+        out = subprocess.run(["winepath", "-u", windows_path], env=self.env(), capture_output=True, text=True,
+                             timeout=60, check=True)
+        return out.stdout.strip()
+
+
+@contextlib.contextmanager
+def prepared(session, build):
+    """The started session made ready for the Windows program: the Russian layout and a Wine
+    prefix of the session's own, shut down at the end. Yields the scenarios' context class."""
+    prefix = Prefix(session, session.root, launcher=build.wine_run)
+    try:
+        bind_letters()
+        prefix.create()
+
+        class WineContext(Context):
+            """A scenario's context whose programs are the Windows program under Wine."""
+
+            def folder(self):
+                f = WineFolder(self.exe)
+                self.folders.append(f)
+                return f
+
+            def launch(self, folder=None, wait=True):
+                folder = folder or self.folder()
+                log = os.path.join(self.artifacts, "program-%d.log" % (len(self.programs) + 1))
+                program = WineProgram(self.session, prefix, folder, log)
+                self.programs.append(program)
+                return program.start(wait)
+
+        WineContext.prefix = prefix
+        WineContext.shell_restart = build.shell_restart
+        yield WineContext
+    finally:
+        prefix.shut_down()
 
 
 class WineFolder(Folder):
@@ -89,7 +176,7 @@ class WineProgram:
         self.window = None
 
     def env(self):
-        env = self.prefix.env(self.session.base_env())
+        env = self.prefix.env()
         env["PATH"] = self.folder.bin + os.pathsep + env["PATH"]
         env["ZELTA_E2E_OPEN_LOG"] = self.folder.open_log
         for name in ("QT_QPA_PLATFORM", "QT_QPA_FONTDIR"):
@@ -98,7 +185,7 @@ class WineProgram:
 
     def start(self, wait=True):
         self._log = open(self.log_path, "ab")
-        self.proc = subprocess.Popen([self.prefix.wine_run, self.folder.exe], cwd=self.folder.dir,
+        self.proc = subprocess.Popen([self.prefix.launcher, self.folder.exe], cwd=self.folder.dir,
                                      env=self.env(), stdin=subprocess.DEVNULL, stdout=self._log,
                                      stderr=subprocess.STDOUT, start_new_session=True)
         if wait:

@@ -1,22 +1,27 @@
 """What a person does with the window, step by step, and the shipped data
 the scenarios compare the window with."""
 
-import os
-
 from harness import a11y, poll, x11
 from harness.a11y import Role, State
-from harness.program import TITLE
 
 FIRST_STOP = "15 квартал (ТЦ Московский проспект)"
 FIRST_STOP_CODES = ["16в", "36", "47", "49", "49б", "50а", "80", "85", "95", "9ка"]
-SITE = "https://zelta.example.org"
-FORUM = "https://forum.example.net"
 SINGLE_MODE = "По одной остановке"
 
 
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+def host_of(address):
+    """An address as the window writes it for a reader: without its scheme."""
+    return address.split("://", 1)[1]
+
+
+def forum_link(ctx):
+    """The caption of the link to the forum's thread: the forum's host, a slash and what it is for."""
+    return "Обсуждение программы на форуме %s/ - вопросы/предложения/ошибки" % host_of(ctx.forum)
 
 
 def equal(actual, expected, what):
@@ -207,5 +212,3 @@ def exit_and_read(p, how, timeout=10.0):
         raise ValueError(how)
     return p.wait_exit(timeout)
 
-
-__all__ = [name for name in dir() if not name.startswith("_")] + ["TITLE", "Role", "State", "os"]

@@ -1,9 +1,9 @@
 """The window used without the mouse: through the accessibility tree alone, as
 switch-access and dictation tools do, and with the keyboard alone."""
 
-from harness import a11y_act
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+from harness import a11y, a11y_act, poll, x11
+from harness.a11y import Role, State
+from scenarios.common import FIRST_STOP, SINGLE_MODE, check, equal, wait_box_text, wait_route_shown
 
 
 def stop_codes(ctx, name):
@@ -29,8 +29,7 @@ def pick_route(p, code, nth=0):
                "row %d to be the list's selection" % rows[nth])
 
 
-@scenario
-def search_through_accessibility_tree(ctx):
+def test_search_through_accessibility_tree(ctx):
     """A whole search through the accessibility tree alone: stops set as text, Find and the links by their actions"""
     folder = ctx.folder()
     p = ctx.launch(folder)
@@ -67,12 +66,11 @@ def search_through_accessibility_tree(ctx):
     equal(a11y.role(code), Role.LINK, "role of the route code")
     a11y_act.do_action(code, "Press")
     poll.until(lambda: folder.opened(), 5.0, "an address to be handed over")
-    equal(folder.opened(), [[SITE + "/list/12a"]], "addresses handed over")
+    equal(folder.opened(), [[ctx.site + "/list/12a"]], "addresses handed over")
     equal(x11.pointer_at(), pointer, "pointer position (nothing moved it)")
 
 
-@scenario
-def keyboard_only_search(ctx):
+def test_keyboard_only_search(ctx):
     """With the keyboard alone: the first letters replace the stop, Tab to "Найти", Return answers"""
     p = ctx.launch()
     pointer = x11.pointer_at()

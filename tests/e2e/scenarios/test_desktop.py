@@ -1,12 +1,20 @@
 """The program on a desktop that is not quite kind: no tray, a tray that
 restarts, a settings file that cannot be written, two copies at once."""
 
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+import os
+import pytest
+
+from harness import a11y, poll, x11
+from harness.a11y import Role
+from harness.program import TITLE
+from scenarios.common import (FIRST_STOP_CODES, SINGLE_MODE, check, choose_stop, close_message_box, equal,
+                              exit_and_read, is_shown, minimize_by_title_bar, options_lines, press,
+                              set_single_mode, stop_names, tray_command, wait_hidden, wait_shown,
+                              wait_tray_icon)
 
 
-@scenario
-def no_tray_host_minimize_keeps_window(ctx):
+@pytest.mark.xembed
+def test_no_tray_host_minimize_keeps_window(ctx):
     """With no tray host, minimizing leaves the window iconified, never withdrawn"""
     ctx.session.stop_tray()
     p = ctx.launch()
@@ -23,8 +31,8 @@ def no_tray_host_minimize_keeps_window(ctx):
     equal(exit_and_read(p, "button"), 0, "exit code")
 
 
-@scenario
-def tray_host_restart_brings_icon_back(ctx):
+@pytest.mark.xembed
+def test_tray_host_restart_brings_icon_back(ctx):
     """When the tray host restarts, the icon docks again and its menu works"""
     p = ctx.launch()
     first = wait_tray_icon(p)
@@ -48,8 +56,7 @@ def tray_host_restart_brings_icon_back(ctx):
     wait_shown(p, "Показать after minimize")
 
 
-@scenario
-def unwritable_settings_file(ctx):
+def test_unwritable_settings_file(ctx):
     """A folder in the settings file's place: the error box names the file, then the program ends"""
     folder = ctx.folder()
     os.mkdir(folder.options)
@@ -78,8 +85,7 @@ def unwritable_settings_file(ctx):
         equal(f.read(), "untouched\n", "file inside the folder")
 
 
-@scenario
-def two_copies_last_one_wins(ctx):
+def test_two_copies_last_one_wins(ctx):
     """Two copies from one folder each write at exit; the file stays whole, the last one wins"""
     names = stop_names(ctx)
     folder = ctx.folder()

@@ -1,7 +1,8 @@
 """The joke panel."""
 
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+from harness import a11y, poll, x11
+from harness.a11y import Role
+from scenarios.common import check, choose_in_menu, equal, menu_entries, shipped_jokes
 
 # Each draw may repeat the joke before it (1 in 31); this many draws in a row
 # all repeating is a one-in-a-million-fold chance, not bad luck.
@@ -18,8 +19,7 @@ def new_joke(p):
     choose_in_menu(menu, "новый анекдот")
 
 
-@scenario
-def joke_at_start_and_new_joke(ctx):
+def test_joke_at_start_and_new_joke(ctx):
     """A shipped joke shows at start; "новый анекдот" replaces it with another"""
     jokes = shipped_jokes(ctx)
     equal(len(jokes), 31, "shipped jokes")

@@ -1,10 +1,10 @@
 """The two web links at the bottom of the window."""
 
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+from harness import a11y, poll, x11
+from harness.a11y import Role
+from scenarios.common import click_result, equal, forum_link, snapshot, wait_route_shown
 
 PROGRAM_PAGE = "Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"
-FORUM_LINK = "Обсуждение программы на форуме forum.example.net/ - вопросы/предложения/ошибки"
 DARK_BLUE = (0, 0, 160)
 RED = (255, 0, 0)
 
@@ -39,16 +39,16 @@ def hover(p, caption):
         x11.pointer_to(x + dx, y)
 
 
-@scenario
-def links_open_and_turn_red_under_mouse(ctx):
+def test_links_open_and_turn_red_under_mouse(ctx):
     """The program page and forum links open their addresses and turn red under the mouse"""
     folder = ctx.folder()
     p = ctx.launch(folder)
+    forum = forum_link(ctx)
     banner = a11y.centre(a11y.fresh(p.control(Role.LABEL, "Версия 0.3")))
     x11.pointer_to(*banner)
     ctx.step("both links dark blue with the mouse elsewhere")
     wait_colour(p, PROGRAM_PAGE, DARK_BLUE)
-    wait_colour(p, FORUM_LINK, DARK_BLUE)
+    wait_colour(p, forum, DARK_BLUE)
     # The route code link has the same look but is empty until a route is chosen.
     click_result(p, "9ка")
     wait_route_shown(p, "9ка", "К. Спартак — Автовокзал — К. Спартак")
@@ -57,20 +57,20 @@ def links_open_and_turn_red_under_mouse(ctx):
     ctx.step("the program page link turns red under the mouse, the other stays blue")
     hover(p, PROGRAM_PAGE)
     wait_colour(p, PROGRAM_PAGE, RED)
-    wait_colour(p, FORUM_LINK, DARK_BLUE)
+    wait_colour(p, forum, DARK_BLUE)
     ctx.step("moving to the forum link: the first turns blue, the second red")
-    hover(p, FORUM_LINK)
+    hover(p, forum)
     wait_colour(p, PROGRAM_PAGE, DARK_BLUE)
-    wait_colour(p, FORUM_LINK, RED)
+    wait_colour(p, forum, RED)
     x11.pointer_to(*banner)
-    wait_colour(p, FORUM_LINK, DARK_BLUE)
+    wait_colour(p, forum, DARK_BLUE)
     wait_colour(p, PROGRAM_PAGE, DARK_BLUE)
 
     ctx.step("clicks open the program page and the forum thread")
     p.click(Role.LINK, PROGRAM_PAGE)
     poll.until(lambda: folder.opened(), 5.0, "an address to be handed over")
-    p.click(Role.LINK, FORUM_LINK)
+    p.click(Role.LINK, forum)
     poll.until(lambda: len(folder.opened()) >= 2, 5.0, "a second address to be handed over")
     poll.idle(0.3)
-    equal(folder.opened(), [[SITE + "/soft/"], [FORUM + "/index.php?showtopic=4355"]], "addresses handed over")
+    equal(folder.opened(), [[ctx.site + "/soft/"], [ctx.forum + "/index.php?showtopic=4355"]], "addresses handed over")
     equal(snapshot(p), before, "window after opening the links")

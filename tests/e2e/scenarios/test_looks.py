@@ -2,9 +2,11 @@
 
 from collections import Counter
 
-from harness.desktops import on_desktop
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+import pytest
+
+from harness import a11y, poll, x11
+from harness.a11y import Role, State
+from scenarios.common import SINGLE_MODE, check, equal, open_tray_menu
 
 # Captions and counts of the first frame, as the accessibility tree names them.
 CAPTIONS = ["Версия 0.3", "22.07.2009", "Первая остановка", "Вторая остановка", "Маршрутов найдено:", "10",
@@ -46,9 +48,9 @@ def caption_area(acc, kind):
     return x, y, w, h
 
 
-@scenario
-@on_desktop("dark")
-def dark_scheme_keeps_window_legible(ctx):
+@pytest.mark.dark
+@pytest.mark.xembed
+def test_dark_scheme_keeps_window_legible(ctx):
     """On a dark colour scheme the window keeps its light ground and dark captions; menus go dark"""
     p = ctx.launch()
     pid = p.proc.pid
@@ -108,9 +110,8 @@ def drawn_box(shot, area, margin):
     return (min(xs), min(ys), max(xs) + 1, max(ys) + 1) if xs else None
 
 
-@scenario
-@on_desktop("scaled")
-def scaled_screen_doubles_window(ctx):
+@pytest.mark.scaled
+def test_scaled_screen_doubles_window(ctx):
     """At 200 % on a 192-dpi screen the window is twice its size, every control at twice its place"""
     p = ctx.launch()
     x, y, w, h = x11.geometry(p.window)

@@ -1,16 +1,17 @@
 """What a blind rider hears: the window used with the keyboard alone while Orca speaks, read
 from what Orca said after each key."""
 
-from harness.desktops import on_desktop
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+import pytest
+
+from harness import a11y, poll, x11
+from harness.a11y import Role, State
+from harness.program import TITLE
+from scenarios.common import (FIRST_STOP, SINGLE_MODE, check, equal, forum_link, stop_names, wait_box_text,
+                              wait_route_shown)
 
 BAKHMETEVA_ROUTE = ("12а", "Жел. Вокзал — Пирогова — Комарова")
-PROGRAM_PAGE = SITE + "/soft/"
-FORUM_THREAD = FORUM + "/index.php?showtopic=4355"
 JOURNEYS_LINK = "Как доехать с пересадкой"
 PROGRAM_LINK = "Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"
-FORUM_LINK = "Обсуждение программы на форуме %s/ - вопросы/предложения/ошибки" % FORUM.split("://", 1)[1]
 
 
 def reader(ctx):
@@ -142,9 +143,8 @@ def tab_to_list(ctx, p, tabs, count):
     return said
 
 
-@on_desktop("orca")
-@scenario
-def orca_one_stop_answer_and_its_only_route(ctx):
+@pytest.mark.orca
+def test_orca_one_stop_answer_and_its_only_route(ctx):
     """Orca: a one-stop search is heard with its count; its only route, terminals and links by keyboard"""
     folder = ctx.folder()
     p, said = launch_heard(ctx, folder)
@@ -179,16 +179,16 @@ def orca_one_stop_answer_and_its_only_route(ctx):
     tab_to(ctx, p, Role.LINK, PROGRAM_LINK, tabs=1)
     press_and_hear(ctx, "space")
     poll.until(lambda: len(folder.opened()) >= 2, 5.0, "the program page to be handed over")
-    tab_to(ctx, p, Role.LINK, FORUM_LINK, tabs=1)
+    tab_to(ctx, p, Role.LINK, forum_link(ctx), tabs=1)
     press_and_hear(ctx, "Return")
     poll.until(lambda: len(folder.opened()) >= 3, 5.0, "the forum thread to be handed over")
     poll.idle(0.5)
-    equal(folder.opened(), [[SITE + "/list/12a"], [PROGRAM_PAGE], [FORUM_THREAD]], "addresses handed over")
+    equal(folder.opened(), [[ctx.site + "/list/12a"], [ctx.site + "/soft/"],
+                            [ctx.forum + "/index.php?showtopic=4355"]], "addresses handed over")
 
 
-@on_desktop("orca")
-@scenario
-def orca_arrows_through_routes_with_terminals(ctx):
+@pytest.mark.orca
+def test_orca_arrows_through_routes_with_terminals(ctx):
     """Orca: arrowing through a longer list, each route heard with its terminals; the first Down shows the first"""
     p, _ = launch_heard(ctx)
     tab_to_list(ctx, p, 6, "10 items")
@@ -200,9 +200,8 @@ def orca_arrows_through_routes_with_terminals(ctx):
     check(p.route_shown()[1] and heard(said, p.route_shown()[1]), "the terminals of 36 not heard: %r" % said)
 
 
-@on_desktop("orca")
-@scenario
-def orca_hears_no_direct_routes(ctx):
+@pytest.mark.orca
+def test_orca_hears_no_direct_routes(ctx):
     """Orca: two stops without a common route are heard as "нет прямых"; the empty list says so"""
     p, _ = launch_heard(ctx)
     tab_to(ctx, p, Role.CHECK_BOX, SINGLE_MODE, tabs=2)
@@ -229,8 +228,8 @@ JOURNEYS = "Варианты с пересадкой"
 LATIN = {"а": "a", "б": "b", "в": "v", "д": "d", "к": "k", "м": "m", "н": "n", "с": "s", "т": "t", "ш": "sh"}
 
 
-def route_page(code):
-    return SITE + "/list/" + "".join(LATIN.get(c, c) for c in code)
+def route_page(ctx, code):
+    return ctx.site + "/list/" + "".join(LATIN.get(c, c) for c in code)
 
 
 def shipped_terminals(ctx):
@@ -259,9 +258,8 @@ def journey_rows(win):
     return [a11y.name(i) for i in a11y.children(a11y.fresh(journeys))]
 
 
-@on_desktop("orca")
-@scenario
-def orca_journeys_by_keyboard(ctx):
+@pytest.mark.orca
+def test_orca_journeys_by_keyboard(ctx):
     """Orca: the journeys window opened by keyboard is heard with what it found; each journey with its routes and terminals; a route link opens once"""
     terminals = shipped_terminals(ctx)
     folder = ctx.folder()
@@ -315,12 +313,11 @@ def orca_journeys_by_keyboard(ctx):
     press_and_hear(ctx, "space")
     poll.until(lambda: len(folder.opened()) >= 2, 5.0, "the second route page to be handed over")
     r.settle(r.mark(), quiet=1.0)
-    equal(folder.opened(), [[route_page(codes[0])], [route_page(codes[1])]], "addresses handed over")
+    equal(folder.opened(), [[route_page(ctx, codes[0])], [route_page(ctx, codes[1])]], "addresses handed over")
 
 
-@on_desktop("orca")
-@scenario
-def orca_left_click_opens_once(ctx):
+@pytest.mark.orca
+def test_orca_left_click_opens_once(ctx):
     """Orca: its left click on a link in flat review opens the page once, even when it clicks again and presses"""
     folder = ctx.folder()
     p, _ = launch_heard(ctx, folder)
@@ -349,5 +346,5 @@ def orca_left_click_opens_once(ctx):
     ctx.step("Orca clicked %d times, %d of them taken for failures; pressed the link by its action: %s"
              % (log.count("Generating b1c mouse event"), log.count("Pointer didn't move"),
                 "press on [link" in log))
-    equal(folder.opened(), [[PROGRAM_PAGE]], "addresses handed over")
+    equal(folder.opened(), [[ctx.site + "/soft/"]], "addresses handed over")
     check("Entering flat review" in " ".join(r.said_since(start)), "flat review not entered")

@@ -1,8 +1,8 @@
 """Journeys with changes: the link under "нет прямых" and the window it opens."""
 
-from harness import a11y_act
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+from harness import a11y, a11y_act, poll, x11
+from harness.a11y import Role, State
+from scenarios.common import SINGLE_MODE, check, choose_stop, equal, press, set_single_mode, wait_box_text
 
 LINK = "Как доехать с пересадкой"
 WINDOW = "С пересадкой: Бахметьева → Репное"
@@ -44,8 +44,7 @@ def no_direct_route(p):
     p.wait_results([], "нет прямых")
 
 
-@scenario
-def journeys_through_pointer(ctx):
+def test_journeys_through_pointer(ctx):
     """Under "нет прямых" the link opens the journeys; a code opens its page; Escape and a new Find close them"""
     folder = ctx.folder()
     p = ctx.launch(folder)
@@ -83,7 +82,7 @@ def journeys_through_pointer(ctx):
     ctx.step("a click on 16в hands its page to the browser")
     x11.click_at(*a11y.centre(a11y.fresh(codes[1])))
     poll.until(lambda: folder.opened(), 5.0, "an address to be handed over")
-    equal(folder.opened(), [[SITE + "/list/16v"]], "addresses handed over")
+    equal(folder.opened(), [[ctx.site + "/list/16v"]], "addresses handed over")
 
     ctx.step("Escape closes it")
     x11.click_at(*a11y.centre(a11y.fresh(journey_rows(win)[0])))
@@ -99,8 +98,7 @@ def journeys_through_pointer(ctx):
     no_direct_route(p)
 
 
-@scenario
-def journeys_through_accessibility_tree(ctx):
+def test_journeys_through_accessibility_tree(ctx):
     """The journeys through the accessibility tree alone: the link, a row chosen, a code and "Закрыть" by their actions"""
     folder = ctx.folder()
     p = ctx.launch(folder)
@@ -137,7 +135,7 @@ def journeys_through_accessibility_tree(ctx):
     ctx.step("a code's action opens its page; \"Закрыть\" by its action closes the window")
     a11y_act.do_action(codes[0], "Press")
     poll.until(lambda: folder.opened(), 5.0, "an address to be handed over")
-    equal(folder.opened(), [[SITE + "/list/12a"]], "addresses handed over")
+    equal(folder.opened(), [[ctx.site + "/list/12a"]], "addresses handed over")
     a11y_act.do_action(a11y.find(win, Role.PUSH_BUTTON, "Закрыть"), "Press")
     poll.until(lambda: journeys_window_gone(p), 5.0, "the journeys window to close")
     no_direct_route(p)

@@ -1,11 +1,11 @@
 """Route information: a clicked code and its terminals, and the route's web page."""
 
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+from harness import poll
+from scenarios.common import (FIRST_STOP, FIRST_STOP_CODES, check, choose_stop, click_result, equal, find,
+                              press, snapshot, wait_route_shown)
 
 
-@scenario
-def route_click_shows_description(ctx):
+def test_route_click_shows_description(ctx):
     """A click on a route code shows the code and its terminals in "Результат\""""
     p = ctx.launch()
     for code, description in (("9ка", "К. Спартак — Автовокзал — К. Спартак"),
@@ -33,8 +33,7 @@ def route_click_shows_description(ctx):
     wait_route_shown(p, "7", "")
 
 
-@scenario
-def route_code_opens_page(ctx):
+def test_route_code_opens_page(ctx):
     """A click on the shown code hands the route's page, in Latin letters, to the browser"""
     folder = ctx.folder()
     p = ctx.launch(folder)
@@ -42,7 +41,7 @@ def route_code_opens_page(ctx):
     ctx.step("the empty code label still leads to the route list itself")
     code_label = p.route_labels()[0]
     p.click_acc(code_label)
-    poll.until(lambda: folder.opened() == [[SITE + "/list/"]], 5.0,
+    poll.until(lambda: folder.opened() == [[ctx.site + "/list/"]], 5.0,
                "the route list address to be opened (opened: %r)" % folder.opened())
 
     for stop, typed, code, latin in ((FIRST_STOP, "15 к", "9ка", "9ka"),
@@ -58,7 +57,7 @@ def route_code_opens_page(ctx):
         seen = len(folder.opened())
         p.click_acc(p.route_labels()[0])
         poll.until(lambda: len(folder.opened()) > seen, 5.0, "an address to be handed over")
-        equal(folder.opened()[seen:], [[SITE + "/list/" + latin]], "address handed to xdg-open")
+        equal(folder.opened()[seen:], [[ctx.site + "/list/" + latin]], "address handed to xdg-open")
         poll.idle(0.2)
         equal(snapshot(p), before, "window after opening the page")
 
@@ -69,5 +68,5 @@ def route_code_opens_page(ctx):
     p.click_acc(p.route_labels()[0])
     poll.until(lambda: len(folder.opened()) > seen, 5.0, "an address to be handed over")
     # A URL carries a space only percent-encoded; dropping it would open route 65.
-    check(folder.opened()[seen:] in ([[SITE + "/list/65%20"]], [[SITE + "/list/65 "]]),
+    check(folder.opened()[seen:] in ([[ctx.site + "/list/65%20"]], [[ctx.site + "/list/65 "]]),
           "address for \"65 \": %r" % folder.opened()[seen:])

@@ -1,16 +1,15 @@
 """The picture software centres show: the first window of a first start."""
 
-from harness import shots
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+import os
+from harness import shots, x11
+from scenarios.common import FIRST_STOP, FIRST_STOP_CODES, SINGLE_MODE, check, equal
 
 # Kept beside the other reports, where a passing scenario's own folder is not.
 SHOT_DIR = "screenshots"
 SHOT_NAME = "first-window.png"
 
 
-@scenario
-def first_window_screenshot(ctx):
+def test_first_window_screenshot(ctx):
     """A first start's window, settled and fully drawn, saved as artifacts/screenshots/first-window.png"""
     # The pointer left over a link would show it in its hover colour.
     x11.pointer_to(0, 0)

@@ -1,11 +1,12 @@
 """The searchable window: start state, modes, Find, typing into the stop boxes."""
 
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+from harness import poll, x11
+from harness.program import TITLE
+from scenarios.common import (FIRST_STOP, FIRST_STOP_CODES, SINGLE_MODE, check, choose_stop, equal, find,
+                              press, set_single_mode, stop_names, type_into_box, wait_box_text)
 
 
-@scenario
-def start_without_settings(ctx):
+def test_start_without_settings(ctx):
     """A first start shows the whole table in both boxes and searches the first stop"""
     p = ctx.launch()
     names = stop_names(ctx)
@@ -44,8 +45,7 @@ def start_without_settings(ctx):
               "window not centred along %s: frame at %d, size %d" % (axis, start, size))
 
 
-@scenario
-def mode_switching(ctx):
+def test_mode_switching(ctx):
     """Unchecking and checking the mode moves and locks the second box, searching nothing"""
     p = ctx.launch()
     ctx.step("in single-stop mode the second box follows the first at once")
@@ -72,8 +72,7 @@ def mode_switching(ctx):
     check(not p.box_enabled(2), "the second box became enabled in single-stop mode")
 
 
-@scenario
-def find_on_two_stops(ctx):
+def test_find_on_two_stops(ctx):
     """"Найти" in two-stop mode lists the common routes, each matching pair once"""
     p = ctx.launch()
     set_single_mode(p, False)
@@ -100,8 +99,7 @@ def find_on_two_stops(ctx):
     find(p, ["12а", "12а", "12а", "12а", "49б", "49м", "67", "68", "76а", "8"], "10")
 
 
-@scenario
-def typed_completion(ctx):
+def test_typed_completion(ctx):
     """Typed Cyrillic completes to the first stop that begins with it, in any letter case"""
     p = ctx.launch()
     ctx.step("\"бах\" completes to Бахметьева, the completed part highlighted")
@@ -134,8 +132,7 @@ def typed_completion(ctx):
     equal(count, str(len(shown)) if shown else "нет прямых", "count beside the list %r" % shown)
 
 
-@scenario
-def backspace_leaves_no_stop(ctx):
+def test_backspace_leaves_no_stop(ctx):
     """Backspace removes the highlighted completion, or the letter before the caret, and chooses no stop"""
     p = ctx.launch()
     ctx.step("Backspace over a letter before the caret")

@@ -1,11 +1,11 @@
 """The settings file beside the executable: written at exit, read at start."""
 
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+import os
+from scenarios.common import (SINGLE_MODE, check, choose_stop, equal, exit_and_read, options_lines,
+                              set_single_mode, stop_names)
 
 
-@scenario
-def settings_survive_restart(ctx):
+def test_settings_survive_restart(ctx):
     """Mode and both stops chosen in one run are there in the next, through options.ini"""
     folder = ctx.folder()
     p = ctx.launch(folder)
@@ -40,8 +40,7 @@ def settings_survive_restart(ctx):
     p.wait_results(["16в"], "1")
 
 
-@scenario
-def settings_values_read_and_written(ctx):
+def test_settings_values_read_and_written(ctx):
     """No file gives the defaults; values in the file are applied as the search leaves them"""
     names = stop_names(ctx)
     folder = ctx.folder()

@@ -1,13 +1,13 @@
 """The settings file's place holding something other than a regular file."""
 
+import os
 import stat
 
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+from harness.program import TITLE
+from scenarios.common import FIRST_STOP_CODES, SINGLE_MODE, check, close_message_box, equal, press
 
 
-@scenario
-def named_pipe_for_settings(ctx):
+def test_named_pipe_for_settings(ctx):
     """A named pipe as options.ini: the window opens on the defaults, the exit reports it and leaves it"""
     folder = ctx.folder()
     os.mkfifo(folder.options)

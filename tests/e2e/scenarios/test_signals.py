@@ -1,14 +1,15 @@
 """Requests to end from outside: SIGTERM and SIGHUP close the window as "Выход" does."""
 
+import os
 import signal
 import stat
 
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+from harness.program import TITLE
+from scenarios.common import (FIRST_STOP_CODES, SINGLE_MODE, check, choose_stop, equal, options_lines, press,
+                              set_single_mode, stop_names)
 
 
-@scenario
-def signals_end_the_program_cleanly(ctx):
+def test_signals_end_the_program_cleanly(ctx):
     """SIGTERM and SIGHUP, also with the About box open: settings written, exit status 0"""
     names = stop_names(ctx)
     folder = ctx.folder()
@@ -45,8 +46,7 @@ def signals_end_the_program_cleanly(ctx):
           "options.ini after the signals with the About box open")
 
 
-@scenario
-def second_signal_ends_a_stuck_exit(ctx):
+def test_second_signal_ends_a_stuck_exit(ctx):
     """A named pipe as options.ini: SIGTERM leaves the error box waiting; a second SIGTERM ends at once, status 1"""
     folder = ctx.folder()
     os.mkfifo(folder.options)

@@ -1,9 +1,13 @@
 """Trays of today: a StatusNotifier tray driven as a desktop's tray drives it,
 and a tray host of either kind that goes away while the window hides in it."""
 
-from harness import sni
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+import pytest
+
+from harness import poll, sni, x11
+from harness.program import TITLE
+from scenarios.common import (check, choose_stop, close_message_box, equal, find, is_hidden, is_shown,
+                              minimize_by_title_bar, options_lines, press, snapshot, stop_names, tray_command,
+                              wait_hidden, wait_shown, wait_tray_icon)
 
 MENU = [("standard", "Показать"), ("standard", "Свернуть"), ("separator", ""),
         ("standard", "О программе"), ("separator", ""), ("standard", "Выход")]
@@ -35,8 +39,8 @@ def still_shown(p, what):
     poll.holds(lambda: is_shown(p) and not p.dialogs(), 0.5, "the shown window with no message box (%s)" % what)
 
 
-@scenario
-def sni_item_registers_with_title_icon_and_menu(ctx):
+@pytest.mark.sni
+def test_sni_item_registers_with_title_icon_and_menu(ctx):
     """StatusNotifier: the item registers with its title, icon and the tray menu; Activate does nothing"""
     with sni.Tray(ctx) as tray:
         p = tray.launch()
@@ -68,8 +72,8 @@ def sni_item_registers_with_title_icon_and_menu(ctx):
         equal(snapshot(p), before, "window contents after Свернуть and Показать")
 
 
-@scenario
-def sni_menu_commands_and_minimize(ctx):
+@pytest.mark.sni
+def test_sni_menu_commands_and_minimize(ctx):
     """StatusNotifier: each menu entry does its command, minimizing hides to the item, Выход writes the settings"""
     names = stop_names(ctx)
     with sni.Tray(ctx) as tray:
@@ -107,8 +111,8 @@ def sni_menu_commands_and_minimize(ctx):
         poll.until(lambda: not tray.items(), 5.0, "the item to leave the watcher with the program")
 
 
-@scenario
-def sni_tray_gone_while_hidden_shows_window(ctx):
+@pytest.mark.sni
+def test_sni_tray_gone_while_hidden_shows_window(ctx):
     """StatusNotifier: the watcher leaving while the window hides brings it back; a new watcher hides it again"""
     with sni.Tray(ctx) as tray:
         p = tray.launch()
@@ -144,8 +148,8 @@ def sni_tray_gone_while_hidden_shows_window(ctx):
         p.wait_results(["12а"], "1")
 
 
-@scenario
-def xembed_tray_gone_while_hidden_shows_window(ctx):
+@pytest.mark.xembed
+def test_xembed_tray_gone_while_hidden_shows_window(ctx):
     """XEmbed: the tray host leaving while the window hides brings it back; a new host hides it again"""
     p = ctx.launch()
     wait_tray_icon(p)

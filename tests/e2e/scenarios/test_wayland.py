@@ -2,12 +2,16 @@
 driven through the accessibility tree."""
 
 import glob
+import os
 import re
 
-from harness import sni
-from harness.runner import scenario
+import pytest
+
+from harness import a11y, poll, sni
+from harness.a11y import Role, State
+from harness.program import TITLE
 from harness.wayland import Compositor, WaylandProgram, dialog_button, do_action
-from scenarios.common import *  # noqa: F401,F403
+from scenarios.common import FIRST_STOP_CODES, check, equal, options_lines, stop_names, wait_box_text
 
 SIZE = (491, 593)
 
@@ -101,8 +105,8 @@ def about_box(p):
     return text
 
 
-@scenario
-def wayland_window_search_about_exit(ctx):
+@pytest.mark.wayland
+def test_wayland_window_search_about_exit(ctx):
     """Wayland: the window at 491 x 593 with title and icon, a search, About, Выход; no tray, no hiding"""
     names = stop_names(ctx)
     with Compositor(ctx) as wl:
@@ -132,8 +136,9 @@ def wayland_window_search_about_exit(ctx):
         no_warnings(p)
 
 
-@scenario
-def wayland_tray_menu_hides_and_shows(ctx):
+@pytest.mark.wayland
+@pytest.mark.sni
+def test_wayland_tray_menu_hides_and_shows(ctx):
     """Wayland with a StatusNotifier tray: Свернуть and Показать from its menu, Выход while hidden"""
     with sni.Tray(ctx) as tray, Compositor(ctx) as wl:
         p = launch(ctx, wl, bus=tray)

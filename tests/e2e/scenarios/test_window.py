@@ -1,7 +1,13 @@
 """Window commands and the tray icon: About, Выход, minimize to the tray, the tray menu."""
 
-from harness.runner import scenario
-from scenarios.common import *  # noqa: F401,F403
+import pytest
+
+from harness import a11y, poll, x11
+from harness.a11y import Role, State
+from scenarios.common import (check, choose_stop, click_result, close_message_box, equal, exit_and_read,
+                              host_of, find, is_hidden, is_shown, menu_entries, minimize_by_title_bar,
+                              open_tray_menu, options_lines, press, set_single_mode, snapshot, stop_names,
+                              tray_command, wait_hidden, wait_route_shown, wait_shown, wait_tray_icon)
 
 ABOUT_TITLE = "О программе"
 
@@ -14,8 +20,8 @@ def about_text(p):
     return text
 
 
-@scenario
-def about_box_from_button_and_tray(ctx):
+@pytest.mark.xembed
+def test_about_box_from_button_and_tray(ctx):
     """The About box shows the same four lines from the button and from the tray menu"""
     p = ctx.launch()
     ctx.step("\"О программе\" button")
@@ -26,7 +32,7 @@ def about_box_from_button_and_tray(ctx):
     for line, start in zip(lines[:2], ("Идея, база данных, программирование - ",
                                        "Программирование, поддержка в сети - ")):
         check(line.startswith(start) and len(line) > len(start), "About line %r" % line)
-    equal(lines[2], "Официальный сайт проекта - zelta.example.org", "About line 3")
+    equal(lines[2], "Официальный сайт проекта - " + host_of(ctx.site), "About line 3")
     equal(lines[3], "Воронеж, 2009 год", "About line 4")
     check(p.running() and is_shown(p), "the window went away with the About box")
 
@@ -45,8 +51,8 @@ def icon_colours(icon):
     return black, orange
 
 
-@scenario
-def minimize_to_tray_and_tray_menu(ctx):
+@pytest.mark.xembed
+def test_minimize_to_tray_and_tray_menu(ctx):
     """Minimizing hides the window to the tray; the tray menu hides and shows it unchanged"""
     p = ctx.launch()
     icon = wait_tray_icon(p)
@@ -101,8 +107,8 @@ def minimize_to_tray_and_tray_menu(ctx):
     equal(snapshot(p), before, "window contents after clicks on the icon")
 
 
-@scenario
-def exit_paths_write_settings(ctx):
+@pytest.mark.xembed
+def test_exit_paths_write_settings(ctx):
     """Every way out ends the program and writes the settings, the tray's also while hidden"""
     names = stop_names(ctx)
     folder = ctx.folder()

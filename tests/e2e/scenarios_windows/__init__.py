@@ -1,3 +1,1 @@
-"""Scenarios of the Windows program under Wine; importing registers them in this order."""
-
-from scenarios_windows import test_windows  # noqa: F401
+"""The scenarios of the Windows program under Wine."""

@@ -3,10 +3,14 @@ settings written beside the .exe at "Выход" and when the Windows session en
 
 import os
 
+import pytest
+
 from harness import poll, x11
-from harness.runner import scenario
 from harness.wine import choose_from_tray_menu, dark_rows, tray_icons, type_letters
-from scenarios.common import SITE, check, equal
+from scenarios.common import check, equal
+
+# The Windows build's scenarios: the Wine session, and only under Wine.
+pytestmark = pytest.mark.wine
 
 # Places in the window's client area, as the window lays its controls out.
 STOP_BOX_1 = (120 + 100, 144 + 10)
@@ -37,8 +41,7 @@ def search_bah(ctx, p):
     check(dark_rows(p.screenshot(), *COUNT), "the count shows no text")
 
 
-@scenario
-def windows_window_search_and_route_link(ctx):
+def test_windows_window_search_and_route_link(ctx):
     """Under Wine: the window with its title and size, a search, and the route link to the browser"""
     p = ctx.launch()
     _, _, width, height = x11.geometry(p.window)
@@ -52,7 +55,7 @@ def windows_window_search_and_route_link(ctx):
                "the route link to show in 'Результат'")
     p.click(*ROUTE_LINK)
     opened = poll.until(p.folder.opened, 15.0, "the browser to be handed an address")
-    equal(opened, [[SITE + "/list/12a"]], "what the browser was handed")
+    equal(opened, [[ctx.site + "/list/12a"]], "what the browser was handed")
 
 
 def ours(ctx, earlier):
@@ -72,8 +75,7 @@ def launch_with_icon(ctx):
     return p, icon, earlier
 
 
-@scenario
-def windows_tray_icon_menu_and_minimize(ctx):
+def test_windows_tray_icon_menu_and_minimize(ctx):
     """Under Wine: the tray icon docks; its menu hides and shows the window; minimizing hides it"""
     p, icon, _ = launch_with_icon(ctx)
 
@@ -97,20 +99,18 @@ def windows_tray_icon_menu_and_minimize(ctx):
     poll.until(p.shown, 10.0, "the window to come back from the tray")
 
 
-@scenario
-def windows_tray_icon_back_after_shell_restart(ctx):
+def test_windows_tray_icon_back_after_shell_restart(ctx):
     """Under Wine: when the shell restarts and loses the icon, its "TaskbarCreated" brings it back"""
     p, icon, earlier = launch_with_icon(ctx)
-    env = ctx.session.base_env()
 
     ctx.step("the shell forgets the icon, as a crashed Explorer does")
-    equal(ctx.prefix.run(env, ctx.shell_restart, "forget"), 0, "the exit status of 'shellrestart forget'")
+    equal(ctx.prefix.run([ctx.shell_restart, "forget"], timeout=60, check=False).returncode, 0, "the exit status of 'shellrestart forget'")
     poll.until(lambda: icon not in tray_icons(ctx.session), 10.0, "the icon to leave the tray")
     # Nothing but the shell's announcement may bring it back.
     poll.holds(lambda: ours(ctx, earlier) is None, 2.0, "the icon to stay away until the shell announces itself")
 
     ctx.step("the new shell broadcasts 'TaskbarCreated'")
-    equal(ctx.prefix.run(env, ctx.shell_restart, "announce"), 0, "the exit status of 'shellrestart announce'")
+    equal(ctx.prefix.run([ctx.shell_restart, "announce"], timeout=60, check=False).returncode, 0, "the exit status of 'shellrestart announce'")
     again = poll.until(lambda: ours(ctx, earlier), 20.0, "the icon to dock again")
     ctx.step("icon %#x docked again" % again)
 
@@ -126,8 +126,7 @@ def settings_values(folder):
     return poll.until(lambda: folder.options_values() or None, 10.0, "options.ini to be written")
 
 
-@scenario
-def windows_exit_writes_options_beside_exe(ctx):
+def test_windows_exit_writes_options_beside_exe(ctx):
     """Under Wine: "Выход" writes options.ini beside the .exe, in a folder named in Cyrillic with spaces"""
     p = ctx.launch()
     check(not os.path.exists(p.folder.options), "options.ini is there before the first exit")
@@ -143,13 +142,12 @@ def windows_exit_writes_options_beside_exe(ctx):
     equal(values.get("select"), "1", "select= in options.ini")
 
 
-@scenario
-def windows_end_of_session_writes_settings(ctx):
+def test_windows_end_of_session_writes_settings(ctx):
     """Under Wine: the end of the Windows session (log-off) writes the settings"""
     p = ctx.launch()
     search_bah(ctx, p)
     ctx.step("wineboot --end-session")
-    ctx.prefix.end_session(ctx.session.base_env())
+    ctx.prefix.end_session()
     values = settings_values(p.folder)
     ctx.step("options.ini: %s" % values)
     equal(values.get("first"), str(BAHMETEVA), "first= in options.ini")

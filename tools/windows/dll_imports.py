@@ -110,7 +110,7 @@ def check_folder(folder, exe, others=()):
 
 def main(argv):
     if len(argv) < 2:
-        print("usage: check_imports.py FOLDER [PROGRAM.exe [OTHER.exe...]]", file=sys.stderr)
+        print("usage: dll_imports.py FOLDER [PROGRAM.exe [OTHER.exe...]]", file=sys.stderr)
         return 2
     folder = argv[1]
     exe = argv[2] if len(argv) > 2 else "zelta-voronezh.exe"

@@ -1,36 +1,26 @@
-"""Scenario registry, the per-scenario context and failure reports."""
+"""What a scenario works with, and the report it leaves when it fails."""
 
 import os
 import shutil
 import subprocess
 import time
-import traceback
 
 from . import a11y
 from . import poll
 from . import x11
 from .program import Folder, Program
 
-_SCENARIOS = []
-
-
-def scenario(fn):
-    """Registers a scenario; its docstring's first line is its title."""
-    _SCENARIOS.append(fn)
-    return fn
-
-
-def registered():
-    return list(_SCENARIOS)
-
 
 class Context:
     """What a scenario works with; everything it starts ends with it."""
 
-    def __init__(self, session, exe, source_dir, artifacts):
+    def __init__(self, session, build, artifacts):
         self.session = session
-        self.exe = exe
-        self.source_dir = source_dir
+        self.exe = build.program
+        self.source_dir = build.source
+        # The build's own addresses: a build may be configured with others than the defaults.
+        self.site = build.site
+        self.forum = build.forum
         self.artifacts = artifacts
         self.programs = []
         self.folders = []
@@ -100,41 +90,3 @@ class Context:
         if self.session.tray is None or not self.session.tray.running():
             self.session.start_tray()
         poll.idle(0.05)
-
-
-def run_all(session, exe, source_dir, artifacts_root, selected, log, context=Context):
-    results = []
-    for fn in selected:
-        title = (fn.__doc__ or fn.__name__).strip().splitlines()[0]
-        artifacts = os.path.join(artifacts_root, fn.__name__)
-        shutil.rmtree(artifacts, ignore_errors=True)
-        os.makedirs(artifacts)
-        ctx = context(session, exe, source_dir, artifacts)
-        print("RUN  %s: %s" % (fn.__name__, title), flush=True)
-        started = time.monotonic()
-        ctx.begin()
-        error = None
-        try:
-            fn(ctx)
-        except Exception:  # noqa: BLE001 - every failure is reported, then the next scenario runs
-            error = traceback.format_exc()
-        notes = ctx.report_failure() if error else []
-        try:
-            ctx.finish()
-        except Exception:  # noqa: BLE001
-            error = (error or "") + "cleanup failed:\n" + traceback.format_exc()
-        elapsed = time.monotonic() - started
-        if error:
-            with open(os.path.join(artifacts, "failure.txt"), "w", encoding="utf-8") as f:
-                f.write("\n".join(ctx.log_lines) + "\n\n" + error + "\n" + "\n".join(notes) + "\n")
-            print(error, flush=True)
-            for note in notes:
-                print("  note: " + note, flush=True)
-            print("FAIL %s (%.1f s); report in %s" % (fn.__name__, elapsed, artifacts), flush=True)
-        else:
-            shutil.rmtree(artifacts, ignore_errors=True)
-            print("PASS %s (%.1f s)" % (fn.__name__, elapsed), flush=True)
-        results.append((fn.__name__, error is None, elapsed))
-        log.write("%s %s %.1f\n" % ("PASS" if error is None else "FAIL", fn.__name__, elapsed))
-        log.flush()
-    return results
