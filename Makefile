@@ -50,7 +50,7 @@ $(OTHER_BUILD)/CMakeCache.txt:
 
 test-othersite: deps $(OTHER_BUILD)/CMakeCache.txt
 	cmake --build $(OTHER_BUILD) -j $(JOBS)
-	cd $(OTHER_BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
+	cd $(OTHER_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The heavy runs against the real program (kills during the exit write, copies ending together, early
 # and repeated signals, the X server going away, oversized files); minutes, so never part of `make test`.
