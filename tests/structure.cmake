@@ -1,0 +1,9 @@
+# The source tree's own shape: no circle between files, dependencies pointing one way, and code of one
+# platform only in that platform's files.
+if(NOT WIN32)
+    add_test(NAME structure_includes
+        COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/structure/check_includes.py ${PROJECT_SOURCE_DIR}/src)
+    add_test(NAME structure_platform_code
+        COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/structure/check_platform_code.py ${PROJECT_SOURCE_DIR})
+    set_tests_properties(structure_includes structure_platform_code PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+endif()
