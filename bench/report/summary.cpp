@@ -59,12 +59,16 @@ std::string inProcessGoals(const Figures &f)
     const double two = inProcess(f, "BM_JourneysWorstPair/2").us;
     const double finder = inProcess(f, "BM_StopFinderWorstText").us;
     const double routes = inProcess(f, "BM_StopsOfEveryRoute").us;
+    const double rowsOne = inProcess(f, "BM_RowsWorstPair/1").us;
+    const double rowsTwo = inProcess(f, "BM_RowsWorstPair/2").us;
     const bool ok = busiest <= kFindLimitUs && pair <= kFindLimitUs && one <= kFindLimitUs && two <= kFindLimitUs
-                    && routes <= kFindLimitUs;
+                    && routes <= kFindLimitUs && rowsOne <= kFindLimitUs && rowsTwo <= kFindLimitUs;
     return "Find, list refresh included, takes " + fmt("%.1f", busiest) + " µs for the stop with the most codes and "
            + fmt("%.1f", pair) + " µs for the pair with the largest product of code counts; all journeys of the pair "
            + "with the most of them take " + fmt("%.1f", one) + " µs with one change and " + fmt("%.1f", two)
-           + " µs with two, and the stops of every route " + fmt("%.1f", routes) + " µs: "
+           + " µs with two; the journeys window's rows take " + fmt("%.1f", rowsOne) + " µs for the pair with the "
+           + "most rows and " + fmt("%.1f", rowsTwo) + " µs for the pair with the most two-change journeys; the "
+           + "stops of every route take " + fmt("%.1f", routes) + " µs: "
            + (ok ? "all within" : "NOT all within") + " the 1000 µs goal. The stop finder ranks all stops for the "
            + "costliest typed text in " + fmt("%.1f", finder) + " µs: "
            + within(finder <= kStopFinderLimitUs, "200 µs") + ".";
