@@ -532,15 +532,20 @@ void TMainForm::showAllStopsLink()
 
 void TMainForm::AllStopsClick()
 {
+    openRouteStops(number->text());
+}
+
+void TMainForm::openRouteStops(const QString &code)
+{
     if (!m_routeForm) {
-        m_routeForm = new TRouteForm(ostanovki, m_stopNames->stringList(), number->text(), this);
+        m_routeForm = new TRouteForm(ostanovki, m_stopNames->stringList(), code, this);
         const auto start = [this](int stop, bool second) {
             errorbox::guarded([&] { startFromRouteStop(stop, second); });
         };
         connect(m_routeForm, &TRouteForm::fromStop, this, [start](int stop) { start(stop, false); });
         connect(m_routeForm, &TRouteForm::toStop, this, [start](int stop) { start(stop, true); });
     } else {
-        m_routeForm->showRoute(number->text());
+        m_routeForm->showRoute(code);
     }
     m_routeForm->show();
     m_routeForm->raise();

@@ -134,6 +134,7 @@ private:
     void createAllStopsLink();
     void showAllStopsLink();
     void startFromRouteStop(int stop, bool second);
+    void openRouteStops(const QString &code);
     void createJokeFrame();
     void createBottomControls();
     void createTrayIcon();
