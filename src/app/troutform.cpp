@@ -97,8 +97,6 @@ void TRouteForm::createControls()
 
 void TRouteForm::createRouteBox()
 {
-    auto *row = new QHBoxLayout;
-    auto *caption = new SizedLabel(QStringLiteral("Маршрут:"), this);
     RouteBox = new QComboBox(this);
     RouteBox->setObjectName(QStringLiteral("RouteBox"));
     RouteBox->addItems(m_codes);
@@ -109,33 +107,35 @@ void TRouteForm::createRouteBox()
     RouteBox->setCompleter(nullptr);
     connect(RouteBox->lineEdit(), &QLineEdit::textEdited, this, &TRouteForm::routeTyped);
     RouteBox->setMinimumContentsLength(6);
-    caption->setBuddy(RouteBox);
     RouteBox->setAccessibleName(QStringLiteral("Маршрут"));
     RouteBox->setAccessibleDescription(QStringLiteral("Введите номер маршрута или выберите его из списка"));
     // Whichever way the text arrives (picked, typed and completed, set by assistive technology),
     // a whole code shows its route.
     connect(RouteBox->lineEdit(), &QLineEdit::textChanged, this, &TRouteForm::routeTextChanged);
-    row->addWidget(caption);
-    row->addWidget(RouteBox, 1);
+    addCaptioned(QStringLiteral("Маршрут:"), RouteBox);
+}
+
+void TRouteForm::addCaptioned(const QString &caption, QWidget *control)
+{
+    auto *row = new QHBoxLayout;
+    auto *label = new SizedLabel(caption, this);
+    label->setBuddy(control);
+    row->addWidget(label);
+    row->addWidget(control, 1);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
 }
 
 void TRouteForm::createStopList()
 {
-    auto *row = new QHBoxLayout;
-    auto *caption = new SizedLabel(QStringLiteral("Найти остановку:"), this);
     Filter = new QLineEdit(this);
     Filter->setObjectName(QStringLiteral("Filter"));
     Filter->setClearButtonEnabled(true);
-    caption->setBuddy(Filter);
     Filter->setAccessibleName(QStringLiteral("Найти остановку маршрута"));
     Filter->setAccessibleDescription(QStringLiteral("Список ниже оставляет только подходящие остановки; "
                                                     "стрелка вниз переходит в список"));
     Filter->installEventFilter(this);
     connect(Filter, &QLineEdit::textChanged, this, &TRouteForm::narrow);
-    row->addWidget(caption);
-    row->addWidget(Filter, 1);
-    static_cast<QVBoxLayout *>(layout())->addLayout(row);
+    addCaptioned(QStringLiteral("Найти остановку:"), Filter);
 
     Stops = new QListWidget(this);
     Stops->setObjectName(QStringLiteral("Stops"));

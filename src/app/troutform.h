@@ -59,6 +59,8 @@ private:
     void createRouteBox();
     void createStopList();
     void createButtons();
+    // A caption and the control it names, on a row of their own.
+    void addCaptioned(const QString &caption, QWidget *control);
     void placeOver(QWidget *owner);
     void routeTyped(const QString &text);
     void routeTextChanged(const QString &text);
