@@ -1,6 +1,7 @@
 """Every stop of a route: the link beside the route's code and the window it opens."""
 
 from harness import a11y_act
+from harness.desktops import on_desktop
 from harness.runner import scenario
 from scenarios.common import *  # noqa: F401,F403
 
@@ -143,3 +144,41 @@ def route_stops_through_accessibility_tree(ctx):
     a11y_act.do_action(a11y.find(a11y.fresh(win), Role.PUSH_BUTTON, "Закрыть"), "Press")
     poll.until(lambda: window_gone(p, "39"), 5.0, "the route's window to close")
     equal(x11.pointer_at(), pointer, "pointer position (nothing moved it)")
+
+
+@on_desktop("orca")
+@scenario
+def orca_route_stops_by_keyboard(ctx):
+    """Orca: the route's stops opened by keyboard are heard with the route's ends and count; rows by their stops' names"""
+    # Imported here, so the screen reader's scenarios keep their own place in the run.
+    from scenarios.test_orca import focused_name, heard, launch_heard, reader, tab_to, tab_to_list, press_and_hear
+    stops_12a = route_stops(ctx, "12а")
+    folder = ctx.folder()
+    folder.write_options("[program]\nselect=1\nfirst=21\nsecond=21\n")  # Бахметьева: only 12а
+    p, _ = launch_heard(ctx, folder)
+    p.wait_results(["12а"], "1")
+
+    ctx.step("12а chosen in the list; Tab past its code to the stops link")
+    tab_to_list(ctx, p, 6, "1 item")
+    press_and_hear(ctx, "space", until=TERMINALS_12A)
+    tab_to(ctx, p, Role.LINK, "12а", tabs=1)
+    said = tab_to(ctx, p, Role.LINK, LINK % len(stops_12a), tabs=1)
+    check(heard(said, "%s link" % (LINK % len(stops_12a))), "the stops link not heard as a link: %r" % said)
+
+    ctx.step("Return opens the window: its title, the route's ends and its count heard as it comes up")
+    r = reader(ctx)
+    mark = r.mark()
+    x11.key("Return")
+    p.wait_dialog(title("12а"))
+    r.wait_said(mark, "Остановок: %d." % len(stops_12a))
+    said = r.settle(mark)
+    ctx.step("opened: Orca said %r" % (said,))
+    check(heard(said, title("12а")), "the title not heard: %r" % said)
+    check(heard(said, TERMINALS_12A), "the terminals not heard: %r" % said)
+    poll.until(lambda: any(n == "Найти остановку маршрута" for _, n in focused_name(p)), 5.0,
+               "the field to hold the focus (focused: %r)" % (focused_name(p),))
+
+    ctx.step("Down into the list, Down again: the next row heard by its stop's name")
+    press_and_hear(ctx, "Down", until="Остановки маршрута")
+    said = press_and_hear(ctx, "Down", until=stops_12a[1])
+    check(heard(said, stops_12a[1]), "the second stop not heard: %r" % said)
