@@ -98,13 +98,8 @@ def route_stops_through_pointer(ctx):
     poll.until(lambda: window_gone(p, "12а"), 5.0, "Escape to close the route's window")
 
 
-@scenario
-def route_stops_through_accessibility_tree(ctx):
-    """A route's stops through the accessibility tree alone: the link, the route box, the field, "Сюда", "Закрыть\""""
-    p = ctx.launch()
-    pointer = x11.pointer_at()
-    stops_12a = route_stops(ctx, "12а")
-
+def open_through_tree(ctx, p, stops_12a):
+    """Opens the window of 12а by the accessibility tree alone; returns it."""
     ctx.step("Бахметьева set as text, Find by its action, 12а chosen through the list's selection")
     a11y_act.set_text(p.box_edit(1), "Бахметьева")
     wait_box_text(p, 1, "Бахметьева", "the first box to take the stop")
@@ -120,6 +115,17 @@ def route_stops_through_accessibility_tree(ctx):
     a11y_act.do_action(link, "Press")
     win = p.wait_dialog(title("12а"))
     wait_rows(win, stops_12a, "the list to hold the stops of 12а")
+    return win
+
+
+@scenario
+def route_stops_through_accessibility_tree(ctx):
+    """A route's stops through the accessibility tree alone: the link, the route box, the field, "Сюда", "Закрыть\""""
+    p = ctx.launch()
+    pointer = x11.pointer_at()
+    stops_12a = route_stops(ctx, "12а")
+
+    win = open_through_tree(ctx, p, stops_12a)
 
     ctx.step("the route box's text set to 39 shows route 39")
     route_box = a11y.find(win, Role.COMBO_BOX)
@@ -182,3 +188,4 @@ def orca_route_stops_by_keyboard(ctx):
     press_and_hear(ctx, "Down", until="Остановки маршрута")
     said = press_and_hear(ctx, "Down", until=stops_12a[1])
     check(heard(said, stops_12a[1]), "the second stop not heard: %r" % said)
+
