@@ -746,7 +746,7 @@ void TestMainForm::tabOrder()
     QList<QWidget *> expected{form->ComboBox1, form->ComboBox2, form->Button1, form->CheckBox1, form->Button2,
                               form->Button3,   form->Memo3,     form->ListBox1};
     if (routeShown)
-        expected.append(form->number);
+        expected.append({form->number, form->AllStops});
     expected.append({form->Label9, form->Label7, form->ComboBox1});
     form->ComboBox1->setFocus();
     QStringList visited;

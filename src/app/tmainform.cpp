@@ -11,11 +11,13 @@
 #include "pictures.h"
 #include "resultlist.h"
 #include "routeinfo.h"
+#include "routestops.h"
 #include "search.h"
 #include "settings.h"
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "tperesadkiform.h"
+#include "troutform.h"
 #include "webaddress.h"
 #include "windowpalette.h"
 #include "windowsystem.h"
@@ -151,6 +153,7 @@ void TMainForm::createControls()
     createSearchControls();
     createResultFrames();
     createPeresadkiLink();
+    createAllStopsLink();
     createJokeFrame();
     createBottomControls();
 }
@@ -212,6 +215,15 @@ void TMainForm::createPeresadkiLink()
     Label12->setToolTip(QStringLiteral("Маршруты с одной или двумя пересадками"));
     Label12->setAccessibleDescription(QStringLiteral("Прямых маршрутов нет; показать, как доехать с пересадкой"));
     Label12->hide();
+}
+
+void TMainForm::createAllStopsLink()
+{
+    // Over the frame, as the journeys link: the frame's own labels stay the two it has always had.
+    AllStops = place(new LinkLabel({}, this), "AllStops", 0, 0);
+    AllStops->setToolTip(QStringLiteral("Все остановки маршрута в отдельном окне"));
+    AllStops->setDescriptions(QStringLiteral("Показать все остановки выбранного маршрута"), {});
+    AllStops->hide();
 }
 
 void TMainForm::createJokeFrame()
@@ -291,6 +303,7 @@ void TMainForm::connectHandlers()
     connectHandler(ListBox1, &QListWidget::itemSelectionChanged, this, &TMainForm::ListBox1Click);
     connectHandler(number, &LinkLabel::clicked, this, &TMainForm::numberClick);
     connectHandler(Label12, &LinkLabel::clicked, this, &TMainForm::Label12Click);
+    connectHandler(AllStops, &LinkLabel::clicked, this, &TMainForm::AllStopsClick);
     connectHandler(Label9, &LinkLabel::clicked, this, &TMainForm::Label9Click);
     connectHandler(Label9, &LinkLabel::mouseMoved, this, &TMainForm::Label9MouseMove);
     connectHandler(Label9, &LinkLabel::mouseLeft, this, &TMainForm::Label9MouseLeave);
@@ -309,9 +322,9 @@ void TMainForm::connectHandlers()
 void TMainForm::setTabOrder()
 {
     // The links last, so the keyboard reaches them too; the route link only while it shows a code,
-    // the journeys link only while it shows.
-    const QList<QWidget *> order{ComboBox1, ComboBox2, Button1,  Label12, CheckBox1, Button2,
-                                 Button3,   Memo3,     ListBox1, number,  Label9,    Label7};
+    // the journeys link and the route's stops only while they show.
+    const QList<QWidget *> order{ComboBox1, ComboBox2, Button1, Label12,  CheckBox1, Button2, Button3,
+                                 Memo3,     ListBox1,  number,  AllStops, Label9,    Label7};
     for (qsizetype i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -372,6 +385,8 @@ void TMainForm::closeForm()
     m_closed = true;
     m_lastChoices.written();
     closePeresadki();
+    if (m_routeForm)
+        m_routeForm->close();
     hide();
     errorbox::guarded([this] {
         FormDestroy();
@@ -450,6 +465,7 @@ void TMainForm::ComboBox2Change()
 void TMainForm::Button1Click()
 {
     number->setText({});
+    AllStops->hide();
     descr->setText({});
     ListBox1->clear();
     closePeresadki();
@@ -485,6 +501,7 @@ void TMainForm::ListBox1Click()
 {
     descr->setText({});
     number->setText({});
+    AllStops->hide();
     try {
         const QList<QListWidgetItem *> selected = ListBox1->selectedItems();
         if (selected.isEmpty())
@@ -492,6 +509,7 @@ void TMainForm::ListBox1Click()
         number->setText(selected.first()->text());
         if (const auto description = routeinfo::lookup(number->text()))
             descr->setText(*description);
+        showAllStopsLink();
     } catch (...) {
         // Showing a route never reports.
     }
@@ -511,6 +529,56 @@ void TMainForm::Label12Click()
     m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this,
                                      ListBox1->pos());
     m_peresadki->show();
+}
+
+void TMainForm::showAllStopsLink()
+{
+    const QString code = number->text();
+    const int count = int(routeinfo::stopsOfRoute(ostanovki, code).stops.size());
+    AllStops->setText(TRouteForm::linkText(count));
+    // On number's line, right of the code, whatever its length.
+    const QPoint codeAt = number->mapTo(this, QPoint());
+    AllStops->move(codeAt.x() + number->width() + 16, codeAt.y());
+    AllStops->show();
+    // The open window follows the route chosen.
+    if (m_routeForm)
+        m_routeForm->showRoute(code);
+}
+
+void TMainForm::AllStopsClick()
+{
+    openRouteStops(number->text());
+}
+
+void TMainForm::openRouteStops(const QString &code)
+{
+    if (!m_routeForm) {
+        m_routeForm = new TRouteForm(ostanovki, m_stopNames->stringList(), code, this);
+        const auto start = [this](int stop, bool second) {
+            errorbox::guarded([&] { startFromRouteStop(stop, second); });
+        };
+        connect(m_routeForm, &TRouteForm::fromStop, this, [start](int stop) { start(stop, false); });
+        connect(m_routeForm, &TRouteForm::toStop, this, [start](int stop) { start(stop, true); });
+    } else {
+        m_routeForm->showRoute(code);
+    }
+    m_routeForm->show();
+    m_routeForm->raise();
+    m_routeForm->activateWindow();
+}
+
+// As the rider would: pick the stop in its box (two-stop mode first for the second), then "Найти".
+void TMainForm::startFromRouteStop(int stop, bool second)
+{
+    if (second) {
+        CheckBox1->setChecked(false);  // its toggled signal runs CheckBox1Click, as a click does
+        ComboBox2->setSelectedIndex(stop);
+        ComboBox2Change();
+    } else {
+        ComboBox1->setSelectedIndex(stop);
+        ComboBox1Change();
+    }
+    Button1Click();
 }
 
 void TMainForm::closePeresadki()

@@ -24,6 +24,7 @@ class ResultList;
 class SizedLabel;
 class StopBox;
 class TPeresadkiForm;
+class TRouteForm;
 
 // What differs between the program and a test of its window.
 struct FormOptions {
@@ -59,6 +60,7 @@ public:
     void ListBox1Click();
     void numberClick();
     void Label12Click();
+    void AllStopsClick();
     void Label9Click();
     void Label9MouseMove();
     void Label9MouseLeave();
@@ -89,6 +91,7 @@ public:
     LinkLabel *number = nullptr;
     SizedLabel *descr = nullptr;
     LinkLabel *Label12 = nullptr;  // "Как доехать с пересадкой", only after "нет прямых" for two stops
+    LinkLabel *AllStops = nullptr;  // "Все остановки (N)", beside number while it shows a route
     QGroupBox *GroupBox2 = nullptr;
     QLabel *Label6 = nullptr;
     SizedLabel *Label8 = nullptr;
@@ -128,6 +131,10 @@ private:
     void createSearchControls();
     void createResultFrames();
     void createPeresadkiLink();
+    void createAllStopsLink();
+    void showAllStopsLink();
+    void startFromRouteStop(int stop, bool second);
+    void openRouteStops(const QString &code);
     void createJokeFrame();
     void createBottomControls();
     void createTrayIcon();
@@ -146,6 +153,7 @@ private:
     bool m_closed = false;
     bool m_written = false;
     QPointer<TPeresadkiForm> m_peresadki;    // one such window at a time
+    QPointer<TRouteForm> m_routeForm;        // one at a time too; a Find leaves it open
     int m_journeyFrom = -1;                  // the stops of the Find that offered the link
     int m_journeyTo = -1;
     Announcement *m_announcement = nullptr;  // says what Find found to assistive technology

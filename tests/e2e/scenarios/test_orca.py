@@ -176,6 +176,9 @@ def test_orca_one_stop_answer_and_its_only_route(ctx):
     check(heard(said, "12а link"), "the route link not heard as a link: %r" % said)
     press_and_hear(ctx, "Return")
     poll.until(lambda: folder.opened(), 5.0, "the route page to be handed over")
+    # Right after the code, the link to the route's stops.
+    said = tab_to(ctx, p, Role.LINK, "Все остановки (13)", tabs=1)
+    check(heard(said, "Все остановки (13) link"), "the stops link not heard as a link: %r" % said)
     tab_to(ctx, p, Role.LINK, PROGRAM_LINK, tabs=1)
     press_and_hear(ctx, "space")
     poll.until(lambda: len(folder.opened()) >= 2, 5.0, "the program page to be handed over")
