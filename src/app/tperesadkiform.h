@@ -1,16 +1,18 @@
 #pragma once
 
-#include "peresadki.h"
+#include "rows.h"
 
 #include <QDialog>
 
+class QGridLayout;
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class LinkLabel;
 class SizedLabel;
 
-// The journeys with one or two changes between two stops, one a row; the row selected shows
-// each route's code and terminals, and a code opens the route's page. Not modal: it stands over
+// The journeys with one or two changes between two stops, one row per way to ride; the row selected
+// shows each route's code and terminals, a line a route, and a code opens the route's page. Not modal: it stands over
 // the main window, which hides and shows it with itself.
 class TPeresadkiForm : public QDialog
 {
@@ -20,18 +22,20 @@ public:
     static constexpr int kMaxLegs = 3;
 
     // names: the stop names in table order; from and to are positions in it.
-    TPeresadkiForm(const peresadki::Journeys &found, const QStringList &names, int from, int to, QWidget *owner);
+    TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to, QWidget *owner);
 
     // The window's title for a journey between two stops.
     static QString title(const QString &from, const QString &to);
-    // What the window says above the journeys: how many there are, or that there are none.
-    static QString summary(const peresadki::Journeys &found);
+    // What the window says above the rows: how many journeys in how many rows, or that there are none.
+    static QString summary(const peresadki::Rows &found);
 
     SizedLabel *Summary = nullptr;
     QListWidget *Journeys = nullptr;
     SizedLabel *More = nullptr;
-    LinkLabel *Codes[kMaxLegs] = {};
-    SizedLabel *Terminals[kMaxLegs] = {};
+    // Each leg of the row shown: its routes a line each, scrolled when there are many.
+    QScrollArea *Legs[kMaxLegs] = {};
+    QList<LinkLabel *> Codes[kMaxLegs];
+    QList<SizedLabel *> Terminals[kMaxLegs];
     SizedLabel *Changes[kMaxLegs - 1] = {};
     SizedLabel *Note = nullptr;
     QPushButton *CloseButton = nullptr;
@@ -43,10 +47,11 @@ private:
     void createControls();
     void placeOver(QWidget *owner);
     void showSelected();
+    void showLeg(int leg, const QStringList &codes);
+    void chainTabOrder();
     void tellCurrentJourney();
-    void openRoute(int leg);
 
-    peresadki::Journeys m_found;
+    peresadki::Rows m_found;
     QStringList m_names;
     bool m_hiddenWithOwner = false;
 };
