@@ -79,6 +79,7 @@ std::vector<int> ranks(const QStringList &codes)
 QList<int> Network::stopsOf(const StopSet &set) const
 {
     QList<int> out;
+    out.reserve(stopCount(set));
     for (int w = 0; w < kWords; ++w) {
         for (quint64 bits = set[w]; bits != 0; bits &= bits - 1)
             out.append(w * 64 + std::countr_zero(bits));

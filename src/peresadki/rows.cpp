@@ -117,7 +117,9 @@ QList<QStringList> RowMaker::choicesOf(std::vector<int> leg) const
     const std::vector<int> &rank = m_network.m_rank;
     std::sort(leg.begin(), leg.end(), [&rank](int x, int y) { return rank[size_t(x)] < rank[size_t(y)]; });
     QList<QStringList> choices;
+    choices.reserve(qsizetype(leg.size()));
     std::vector<int> twins;  // of each choice; a leg has few, so a search is cheaper than a map
+    twins.reserve(leg.size());
     for (const int r : leg) {
         const auto at = size_t(std::find(twins.begin(), twins.end(), m_twin[size_t(r)]) - twins.begin());
         if (at == twins.size()) {
@@ -132,11 +134,14 @@ QList<QStringList> RowMaker::choicesOf(std::vector<int> leg) const
 Row RowMaker::rowOf(const Group &g, const Sets &sets, const Changes &changes) const
 {
     Row row;
+    row.changes.reserve(g.legs - 1);
+    row.legs.reserve(g.legs);
     for (int i = 0; i + 1 < g.legs; ++i) {
-        // The stops come in table order, so the stable sort keeps it among equally busy stops.
+        // Equally busy stops keep table order, which is the order of their positions.
         QList<int> stops = m_network.stopsOf(changes[size_t(i)]);
-        std::stable_sort(stops.begin(), stops.end(),
-                         [this](int x, int y) { return m_busy[size_t(x)] > m_busy[size_t(y)]; });
+        std::sort(stops.begin(), stops.end(), [this](int x, int y) {
+            return m_busy[size_t(x)] != m_busy[size_t(y)] ? m_busy[size_t(x)] > m_busy[size_t(y)] : x < y;
+        });
         row.changes.append(std::move(stops));
     }
     for (int leg = 0; leg < g.legs; ++leg)
@@ -190,32 +195,41 @@ std::vector<RowMaker::Group> RowMaker::journeysAlone(const std::vector<Network::
 // Joins the groups that differ only in the routes of one leg.
 void RowMaker::merge(std::vector<Group> &groups, int leg, Sets &sets)
 {
-    // Sorted by the change stops and the other legs, this leg's set last: the groups to join are neighbours.
+    // Each group as two numbers, the change stops and the other legs first and this leg's set last
+    // (every part is a number of 31 bits at most): sorted, the groups to join are neighbours.
     const size_t slot = size_t(1 + leg);
-    std::vector<std::array<int, 5>> keyed;
+    const auto pack = [](int high, int low) { return quint64(quint32(high)) << 32 | quint32(low); };
+    std::vector<std::pair<quint64, quint64>> keyed;
     keyed.reserve(groups.size());
     for (const Group &g : groups) {
-        keyed.push_back({g.key[0], g.key[1], g.key[2], g.key[3], g.key[slot]});
-        keyed.back()[slot] = -1;
+        std::array<int, 3> others{};
+        for (size_t k = 0, n = 0; k < g.key.size(); ++k) {
+            if (k != slot)
+                others[n++] = g.key[k];
+        }
+        keyed.emplace_back(pack(others[0], others[1]), pack(others[2], g.key[slot]));
     }
     std::sort(keyed.begin(), keyed.end());
-    const auto sameOthers = [](const std::array<int, 5> &x, const std::array<int, 5> &y) {
-        return std::equal(x.begin(), x.end() - 1, y.begin());
-    };
+    const auto setOf = [](const std::pair<quint64, quint64> &x) { return int(quint32(x.second)); };
     const int legs = groups.empty() ? 0 : groups.front().legs;
     groups.clear();
     std::vector<int> routes;
     for (size_t i = 0, end = 0; i < keyed.size(); i = end) {
-        for (end = i + 1; end < keyed.size() && sameOthers(keyed[end], keyed[i]); ++end) {
+        const quint64 first = keyed[i].first, second = keyed[i].second >> 32;
+        for (end = i + 1; end < keyed.size() && keyed[end].first == first && keyed[end].second >> 32 == second;
+             ++end) {
         }
-        Group g{{keyed[i][0], keyed[i][1], keyed[i][2], keyed[i][3]}, legs};
-        g.key[slot] = keyed[i][4];
+        int set = setOf(keyed[i]);
         if (end > i + 1) {
             routes.clear();
             for (size_t k = i; k < end; ++k)
-                sets.each(keyed[k][4], [&routes](int r) { routes.push_back(r); });
-            g.key[slot] = sets.idOf(routes);
+                sets.each(setOf(keyed[k]), [&routes](int r) { routes.push_back(r); });
+            set = sets.idOf(routes);
         }
+        const std::array<int, 3> others{int(first >> 32), int(quint32(first)), int(second)};
+        Group g{{}, legs};
+        for (size_t k = 0, n = 0; k < g.key.size(); ++k)
+            g.key[k] = k == slot ? set : others[n++];
         groups.push_back(g);
     }
 }
