@@ -4,7 +4,6 @@
 
 #include <QDialog>
 
-class QGridLayout;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
@@ -12,8 +11,8 @@ class LinkLabel;
 class SizedLabel;
 
 // The journeys with one or two changes between two stops, one row per way to ride; the row selected
-// shows each route's code and terminals, a line a route, and a code opens the route's page. Not modal: it stands over
-// the main window, which hides and shows it with itself.
+// shows each route's code and terminals, a line a route, and a code opens the route's page. Not
+// modal: it stands over the main window, which hides and shows it with itself.
 class TPeresadkiForm : public QDialog
 {
     Q_OBJECT
