@@ -107,7 +107,7 @@ RowMaker::RowMaker(const stops::Table &table)
 {
     for (int stop = 0; stop < stops::kMaxStops; ++stop)
         m_busy[size_t(stop)] = int(m_network.m_routesAt[size_t(stop)].size());
-    std::map<Network::StopSet, int> firstCalling;
+    std::unordered_map<Network::StopSet, int, SetHash<Network::StopSet>> firstCalling;
     for (size_t r = 0; r < m_twin.size(); ++r)
         m_twin[r] = firstCalling.emplace(m_network.m_calls[r], int(r)).first->second;
 }
