@@ -213,7 +213,7 @@ RowFigures rowFigures(const stops::Table &table, int stopCount)
             }
             if (all.outcome != peresadki::Outcome::OneChange)
                 continue;
-            const qsizetype rows = maker.rows(all).list.size();
+            const qsizetype rows = maker.rows(a, b).list.size();
             if (rows > mostRows) {
                 mostRows = rows;
                 f.mostRows = {a, b};

@@ -4,6 +4,7 @@
 #include "messagebox.h"
 #include "resultlist.h"
 #include "routeinfo.h"
+#include "rows.h"
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "tmainform.h"
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 
@@ -59,17 +62,52 @@ QString description(QWidget *w)
     return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Description);
 }
 
-// What choosing a journey shows below the list, leg by leg: each code, and its terminals when known.
+// The codes of the row shown below the list, leg by leg, line by line.
+QStringList shownCodes(const TPeresadkiForm *w)
+{
+    QStringList codes;
+    for (const QList<LinkLabel *> &leg : w->Codes) {
+        for (const LinkLabel *link : leg)
+            codes.append(link->text());
+    }
+    return codes;
+}
+
+// What choosing a row shows below the list, route by route: each code, and its terminals when known.
 QString shownLegs(const TPeresadkiForm *w)
 {
-    QStringList legs;
+    QStringList lines;
     for (int i = 0; i < TPeresadkiForm::kMaxLegs; ++i) {
-        if (!w->Codes[i]->isVisible())
-            continue;
-        const QString terminals = w->Terminals[i]->text();
-        legs.append(terminals.isEmpty() ? w->Codes[i]->text() : w->Codes[i]->text() + u": "_qs + terminals);
+        for (qsizetype k = 0; k < w->Codes[i].size(); ++k) {
+            const QString code = w->Codes[i].at(k)->text(), terminals = w->Terminals[i].at(k)->text();
+            lines.append(terminals.isEmpty() ? code : code + u": "_qs + terminals);
+        }
     }
-    return legs.join(u"; "_qs);
+    return lines.join(u"; "_qs);
+}
+
+// A form of its own over a small table, from its first stop to its last.
+std::unique_ptr<TPeresadkiForm> formOver(const QStringList &lines, QWidget *owner)
+{
+    stops::Table table;
+    const QStringList names = stops::load(lines, table);
+    const int last = int(names.size()) - 1;
+    return std::make_unique<TPeresadkiForm>(peresadki::rows(table, 0, last), names, 0, last, owner);
+}
+
+// One ride with many first routes, each calling at a stop of its own too: one row, a line a route.
+QStringList manyFirstRoutes(int routes)
+{
+    QStringList codes;
+    QStringList lines{u"Начало"_qs, u"Пересадка"_qs};
+    for (int i = 0; i < routes; ++i) {
+        lines[0] += u"|R%1"_qs.arg(i);
+        lines[1] += u"|R%1"_qs.arg(i);
+        lines.append(u"Своя %1|R%1"_qs.arg(i));
+    }
+    lines[1] += u"|Z"_qs;
+    lines.append(u"Конец|Z"_qs);
+    return lines;
 }
 
 }  // namespace
@@ -94,6 +132,7 @@ private slots:
     void rowsTellTheirRoutesAndTerminals();
     void descriptionsFollowTheJourneyShown();
     void twoChangesListedUpToThirtyAndCounted();
+    void manyRoutesALineEachScrolled();
     void saysSoWhenNothingJoins();
     void looksLikeTheMainWindow();
 
@@ -209,16 +248,16 @@ void TestPeresadkiForm::windowListsTheJourneys()
     QCOMPARE(w->windowTitle(), u"С пересадкой: Бахметьева → Репное"_qs);
     QVERIFY(w->isWindow());
     QCOMPARE(w->parentWidget(), form.get());
-    QCOMPARE(w->Summary->text(), u"Прямых маршрутов нет. С одной пересадкой: 1 вариант."_qs);
+    QCOMPARE(w->Summary->text(), u"Прямых маршрутов нет. С одной пересадкой: 1 вариант в 1 строке."_qs);
     QCOMPARE(rows(w->Journeys), QStringList{u"12а до «Вокзал Воронеж I», там 16в"_qs});
     // The first row is chosen at once: its routes, their terminals and the change.
-    QCOMPARE(w->Codes[0]->text(), u"12а"_qs);
-    QCOMPARE(w->Terminals[0]->text(), u"Жел. Вокзал — Пирогова — Комарова"_qs);
+    QCOMPARE(shownCodes(w), (QStringList{u"12а"_qs, u"16в"_qs}));
+    QCOMPARE(w->Terminals[0].at(0)->text(), u"Жел. Вокзал — Пирогова — Комарова"_qs);
     QCOMPARE(w->Changes[0]->text(), u"пересадка: «Вокзал Воронеж I»"_qs);
-    QCOMPARE(w->Codes[1]->text(), u"16в"_qs);
-    QCOMPARE(w->Terminals[1]->text(), routeinfo::lookup(u"16в"_qs).value_or(QString()));
-    QVERIFY(!w->Terminals[1]->text().isEmpty());
-    QVERIFY(!w->Codes[2]->isVisible());
+    QCOMPARE(w->Terminals[1].at(0)->text(), routeinfo::lookup(u"16в"_qs).value_or(QString()));
+    QVERIFY(!w->Terminals[1].at(0)->text().isEmpty());
+    QVERIFY(w->Codes[0].at(0)->isVisible());
+    QVERIFY(!w->Legs[2]->isVisible());
     QVERIFY(!w->Changes[1]->isVisible());
     QVERIFY(!w->More->isVisible());
     QVERIFY(w->Note->isVisible());
@@ -229,27 +268,29 @@ void TestPeresadkiForm::windowListsTheJourneys()
 
 void TestPeresadkiForm::codesOpenTheirPages()
 {
-    // Many journeys: a row clicked shows its own routes, each code opens its route's page.
-    TPeresadkiForm *w = openJourneys(u"15 квартал (ТЦ Московский проспект)"_qs, u"Бахметьева"_qs);
+    // Many rows: a row clicked shows each of its own routes, each code opens its route's page.
+    const QString a = u"15 квартал (ТЦ Московский проспект)"_qs, b = u"Бахметьева"_qs;
+    TPeresadkiForm *w = openJourneys(a, b);
     QVERIFY(w);
+    const peresadki::Rows expected = peresadki::rows(form->ostanovki, stop(a), stop(b));
+    QCOMPARE(w->Journeys->count(), expected.list.size());
     QVERIFY(w->Journeys->count() > 1);
     const int row = w->Journeys->count() - 1;
     clickRow(w->Journeys, row);
-    const QString line = w->Journeys->item(row)->text();
-    const QString first = w->Codes[0]->text(), second = w->Codes[1]->text();
-    QVERIFY(line.startsWith(first + u" до "_qs));
-    QVERIFY(line.endsWith(u", там "_qs + second));
-    QCOMPARE(w->Terminals[0]->text(), routeinfo::lookup(first).value_or(QString()));
+    QCOMPARE(shownCodes(w), peresadki::codesOf(expected.list.at(row)));
+    const QString first = w->Codes[0].at(0)->text(), second = w->Codes[1].at(0)->text();
+    QVERIFY(w->Journeys->item(row)->text().startsWith(first));
+    QCOMPARE(w->Terminals[0].at(0)->text(), routeinfo::lookup(first).value_or(QString()));
 
-    QTest::mouseClick(w->Codes[1], Qt::LeftButton, {}, QPoint(3, 3));
-    QTest::mouseClick(w->Codes[0], Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(w->Codes[1].at(0), Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseClick(w->Codes[0].at(0), Qt::LeftButton, {}, QPoint(3, 3));
     QCOMPARE(opened, (QStringList{routeinfo::routePageAddress(buildconfig::siteBase(), second),
                                   routeinfo::routePageAddress(buildconfig::siteBase(), first)}));
     QVERIFY(opened.first().startsWith(buildconfig::siteBase() + u"/list/"_qs));
-    QCOMPARE(w->Codes[0]->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(w->Codes[0]->font().underline());
-    QCOMPARE(w->Codes[0]->color(), QColor(0, 0, 160));
-    QCOMPARE(w->Codes[0]->toolTip(), u"Открыть страницу на сайте"_qs);
+    QCOMPARE(w->Codes[0].at(0)->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(w->Codes[0].at(0)->font().underline());
+    QCOMPARE(w->Codes[0].at(0)->color(), QColor(0, 0, 160));
+    QCOMPARE(w->Codes[0].at(0)->toolTip(), u"Открыть страницу на сайте"_qs);
 }
 
 void TestPeresadkiForm::keyboardAlone()
@@ -259,19 +300,20 @@ void TestPeresadkiForm::keyboardAlone()
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     QCOMPARE(QApplication::focusWidget(), w->Journeys);
-    const QImage unfocused = w->Codes[0]->grab().toImage();
+    LinkLabel *first = w->Codes[0].at(0), *second = w->Codes[1].at(0);
+    const QImage unfocused = first->grab().toImage();
     QTest::keyClick(w->Journeys, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->Codes[0]);
-    QVERIFY(w->Codes[0]->grab().toImage() != unfocused);  // the focus frame
-    QTest::keyClick(w->Codes[0], Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), w->Codes[1]);
-    QCOMPARE(w->Codes[0]->grab().toImage(), unfocused);
-    QTest::keyClick(w->Codes[1], Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), first);
+    QVERIFY(first->grab().toImage() != unfocused);  // the focus frame
+    QTest::keyClick(first, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), second);
+    QCOMPARE(first->grab().toImage(), unfocused);
+    QTest::keyClick(second, Qt::Key_Return);
     QCOMPARE(opened, QStringList{buildconfig::siteBase() + u"/list/16v"_qs});
-    QTest::keyClick(w->Codes[1], Qt::Key_Space);
+    QTest::keyClick(second, Qt::Key_Space);
     QCOMPARE(opened.size(), 2);
-    // The hidden third code is skipped.
-    QTest::keyClick(w->Codes[1], Qt::Key_Tab);
+    // No third leg to stop at.
+    QTest::keyClick(second, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w->CloseButton);
     QTest::keyClick(w->CloseButton, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w->Journeys);
@@ -298,18 +340,22 @@ void TestPeresadkiForm::accessibilityTree()
     QCOMPARE(list->tableInterface()->rowCount(), w->Journeys->count());
 
     // A tool selects a row through the list: the routes follow, and the keys go on from it.
-    QVERIFY(list->tableInterface()->selectRow(2));
-    const QString line = w->Journeys->item(2)->text();
-    QVERIFY(line.startsWith(w->Codes[0]->text() + u" до "_qs));
-    QCOMPARE(w->Journeys->currentRow(), 2);
+    const int last = w->Journeys->count() - 1;
+    QVERIFY(last > 0);
+    QVERIFY(list->tableInterface()->selectRow(last));
+    const QString line = w->Journeys->item(last)->text();
+    QVERIFY(line.startsWith(w->Codes[0].at(0)->text()));
+    QCOMPARE(w->Journeys->currentRow(), last);
 
-    QAccessibleInterface *code = QAccessible::queryAccessibleInterface(w->Codes[1]);
+    LinkLabel *second = w->Codes[1].at(0);
+    QAccessibleInterface *code = QAccessible::queryAccessibleInterface(second);
     QCOMPARE(code->role(), QAccessible::Link);
-    QCOMPARE(code->text(QAccessible::Name), w->Codes[1]->text());
+    QCOMPARE(code->text(QAccessible::Name), second->text());
     QVERIFY(code->state().focusable);
     code->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(opened, QStringList{routeinfo::routePageAddress(buildconfig::siteBase(), w->Codes[1]->text())});
-    QCOMPARE(QAccessible::queryAccessibleInterface(w->Terminals[0])->text(QAccessible::Name), w->Terminals[0]->text());
+    QCOMPARE(opened, QStringList{routeinfo::routePageAddress(buildconfig::siteBase(), second->text())});
+    QCOMPARE(QAccessible::queryAccessibleInterface(w->Terminals[0].at(0))->text(QAccessible::Name),
+             w->Terminals[0].at(0)->text());
     QAccessibleInterface *close = QAccessible::queryAccessibleInterface(w->CloseButton);
     QCOMPARE(close->text(QAccessible::Name), u"Закрыть"_qs);
     close->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -326,20 +372,22 @@ void TestPeresadkiForm::rowsTellTheirRoutesAndTerminals()
     QVERIFY(w->Journeys->count() > 1);
     for (int row = 0; row < w->Journeys->count(); ++row) {
         clickRow(w->Journeys, row);
-        QVERIFY(!w->Terminals[0]->text().isEmpty());
+        QVERIFY(!w->Terminals[0].at(0)->text().isEmpty());
         const QString heard = list->tableInterface()->cellAt(row, 0)->text(QAccessible::Description);
         QCOMPARE(heard, shownLegs(w));
-        QVERIFY(heard.startsWith(w->Codes[0]->text() + u": "_qs + w->Terminals[0]->text()));
+        QVERIFY(heard.startsWith(w->Codes[0].at(0)->text() + u": "_qs + w->Terminals[0].at(0)->text()));
     }
 
-    stops::Table table;
-    const QStringList names = stops::load(manyMiddles(2), table);
-    TPeresadkiForm unknown(peresadki::journeys(table, 0, int(names.size()) - 1), names, 0, int(names.size()) - 1,
-                           form.get());
-    unknown.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&unknown));
-    QCOMPARE(unknown.Journeys->item(0)->data(Qt::AccessibleDescriptionRole).toString(), u"A; M0; B"_qs);
-    QCOMPARE(shownLegs(&unknown), u"A; M0; B"_qs);
+    const auto unknown = formOver(manyMiddles(2), form.get());
+    unknown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(unknown.get()));
+    QCOMPARE(unknown->Journeys->item(0)->data(Qt::AccessibleDescriptionRole).toString(), u"A; M0; B"_qs);
+    QCOMPARE(shownLegs(unknown.get()), u"A; M0; B"_qs);
+
+    // A row of many routes is heard with every one of them, in the order they are shown.
+    const auto many = formOver(manyFirstRoutes(3), form.get());
+    QCOMPARE(many->Journeys->item(0)->data(Qt::AccessibleDescriptionRole).toString(), u"R0; R1; R2; Z"_qs);
+    QCOMPARE(shownLegs(many.get()), u"R0; R1; R2; Z"_qs);
 }
 
 // A link, its terminals and its change say what they show, and nothing while they show nothing;
@@ -349,13 +397,11 @@ void TestPeresadkiForm::descriptionsFollowTheJourneyShown()
     const auto leg = [](int n) { return u"Маршрут %1-й поездки; открыть его страницу на сайте"_qs.arg(n); };
     TPeresadkiForm *w = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
     QVERIFY(w);
-    QCOMPARE(description(w->Codes[0]), leg(1));
-    QCOMPARE(description(w->Codes[1]), leg(2));
-    QCOMPARE(description(w->Codes[2]), QString());
-    QCOMPARE(w->Codes[0]->toolTip(), u"Открыть страницу на сайте"_qs);
-    QCOMPARE(w->Codes[2]->toolTip(), QString());
-    QCOMPARE(description(w->Terminals[0]), u"Конечные остановки маршрута"_qs);
-    QCOMPARE(description(w->Terminals[2]), QString());
+    QCOMPARE(description(w->Codes[0].at(0)), leg(1));
+    QCOMPARE(description(w->Codes[1].at(0)), leg(2));
+    QVERIFY(w->Codes[2].isEmpty());
+    QCOMPARE(w->Codes[0].at(0)->toolTip(), u"Открыть страницу на сайте"_qs);
+    QCOMPARE(description(w->Terminals[0].at(0)), u"Конечные остановки маршрута"_qs);
     QCOMPARE(description(w->Changes[0]), u"Где пересесть"_qs);
     QCOMPARE(description(w->Changes[1]), QString());
 
@@ -364,46 +410,82 @@ void TestPeresadkiForm::descriptionsFollowTheJourneyShown()
                       w->Journeys->visualItemRect(w->Journeys->item(0)).center());
     QVERIFY(w->Journeys->selectedItems().isEmpty());
     for (int i = 0; i < TPeresadkiForm::kMaxLegs; ++i) {
-        QVERIFY(!w->Codes[i]->isVisible());
-        QCOMPARE(description(w->Codes[i]), QString());
-        QCOMPARE(description(w->Terminals[i]), QString());
+        QVERIFY(w->Codes[i].isEmpty());
+        QVERIFY(!w->Legs[i]->isVisible());
     }
+    QVERIFY(w->findChildren<LinkLabel *>().isEmpty());
     QCOMPARE(description(w->Changes[0]), QString());
 
     // Three routes the route table does not know: each link described, no terminals to describe.
-    stops::Table table;
-    const QStringList names = stops::load(manyMiddles(1), table);
-    TPeresadkiForm three(peresadki::journeys(table, 0, int(names.size()) - 1), names, 0, int(names.size()) - 1,
-                         form.get());
+    const auto three = formOver(manyMiddles(1), form.get());
     for (int i = 0; i < TPeresadkiForm::kMaxLegs; ++i) {
-        QCOMPARE(description(three.Codes[i]), leg(i + 1));
-        QCOMPARE(three.Terminals[i]->text(), QString());
-        QCOMPARE(description(three.Terminals[i]), QString());
+        QCOMPARE(description(three->Codes[i].at(0)), leg(i + 1));
+        QCOMPARE(three->Terminals[i].at(0)->text(), QString());
+        QCOMPARE(description(three->Terminals[i].at(0)), QString());
     }
-    QCOMPARE(description(three.Changes[1]), u"Где пересесть"_qs);
+    QCOMPARE(description(three->Changes[1]), u"Где пересесть"_qs);
 }
 
 void TestPeresadkiForm::twoChangesListedUpToThirtyAndCounted()
 {
     stops::Table table;
     const QStringList names = stops::load(manyMiddles(35), table);
-    const peresadki::Journeys found = peresadki::journeys(table, 0, int(names.size()) - 1);
+    const peresadki::Rows found = peresadki::rows(table, 0, int(names.size()) - 1);
     QCOMPARE(found.outcome, peresadki::Outcome::TwoChanges);
     TPeresadkiForm w(found, names, 0, int(names.size()) - 1, form.get());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), u"С пересадкой: Начало → Конец"_qs);
     QCOMPARE(w.Summary->text(),
-             u"Прямых маршрутов нет, с одной пересадкой тоже не доехать. С двумя пересадками: 35 вариантов."_qs);
+             u"Прямых маршрутов нет, с одной пересадкой тоже не доехать. С двумя пересадками: 35 вариантов в 35 строках."_qs);
     QCOMPARE(w.Journeys->count(), 30);
     // Equal in change stops: the codes decide, as the result list orders them ("M10" before "M2").
     QCOMPARE(w.Journeys->item(0)->text(), u"A до «Въезд 0», там M0 до «Выезд 0», там B"_qs);
     QCOMPARE(w.Journeys->item(2)->text(), u"A до «Въезд 10», там M10 до «Выезд 10», там B"_qs);
     QVERIFY(w.More->isVisible());
-    QCOMPARE(w.More->text(), u"И ещё 5 вариантов с двумя пересадками."_qs);
-    QCOMPARE(w.Codes[2]->text(), u"B"_qs);
-    QVERIFY(w.Codes[2]->isVisible());
+    QCOMPARE(w.More->text(), u"И ещё 5 вариантов в 5 строках с двумя пересадками."_qs);
+    QCOMPARE(w.Codes[2].at(0)->text(), u"B"_qs);
+    QVERIFY(w.Codes[2].at(0)->isVisible());
     QCOMPARE(w.Changes[1]->text(), u"пересадка: «Выезд 0»"_qs);
+}
+
+// Every route of a big row has a line of its own with its terminals; the leg scrolls, Tab walks
+// every link in the order shown and brings each into view.
+void TestPeresadkiForm::manyRoutesALineEachScrolled()
+{
+    const auto w = formOver(manyFirstRoutes(12), form.get());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->Journeys->count(), 1);
+    QCOMPARE(w->Journeys->item(0)->text(), u"R0, R1, R10 … до «Пересадка», там Z"_qs);
+    QCOMPARE(w->Summary->text(), u"Прямых маршрутов нет. С одной пересадкой: 12 вариантов в 1 строке."_qs);
+    QCOMPARE(w->Codes[0].size(), 12);
+    QCOMPARE(w->Terminals[0].size(), 12);
+    QCOMPARE(shownCodes(w.get()).mid(0, 3), (QStringList{u"R0"_qs, u"R1"_qs, u"R10"_qs}));
+    // A line a route: each code level with its terminals, each below the one before.
+    for (qsizetype k = 1; k < w->Codes[0].size(); ++k) {
+        QCOMPARE(w->Terminals[0].at(k)->y(), w->Codes[0].at(k)->y());
+        QVERIFY(w->Codes[0].at(k)->y() > w->Codes[0].at(k - 1)->y());
+    }
+    QScrollArea *leg = w->Legs[0];
+    QVERIFY(leg->verticalScrollBar()->maximum() > 0);
+    QVERIFY(leg->height() < leg->widget()->height());
+    QCOMPARE(w->Legs[1]->verticalScrollBar()->maximum(), 0);  // one route: nothing to scroll
+
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QWidget *at = w->Journeys;
+    for (LinkLabel *link : w->Codes[0] + w->Codes[1]) {
+        QTest::keyClick(at, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), link);
+        if (w->Codes[0].contains(link)) {
+            const QRect inView(link->mapTo(leg->viewport(), QPoint()), link->size());
+            QVERIFY2(leg->viewport()->rect().contains(inView), qPrintable(link->text()));
+        }
+        at = link;
+    }
+    QTest::keyClick(at, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->CloseButton);
 }
 
 void TestPeresadkiForm::saysSoWhenNothingJoins()
@@ -414,7 +496,8 @@ void TestPeresadkiForm::saysSoWhenNothingJoins()
     QCOMPARE(w->Summary->text(), u"Между этими остановками нет пути даже с двумя пересадками."_qs);
     QCOMPARE(w->Journeys->count(), 0);
     QVERIFY(!w->Journeys->isVisible());
-    QVERIFY(!w->Codes[0]->isVisible());
+    QVERIFY(w->Codes[0].isEmpty());
+    QVERIFY(!w->Legs[0]->isVisible());
     QVERIFY(!w->Note->isVisible());
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));

@@ -215,7 +215,7 @@ void TestRows::shippedTable()
     for (int a = 0; a < n; ++a) {
         for (int b = 0; b < n; ++b) {
             const Journeys all = network.journeys(a, b, kAll);
-            const Rows rows = maker.rows(all);
+            const Rows rows = maker.rows(a, b);
             QCOMPARE(rows.outcome, all.outcome);
             const QList<Journey> kept = ungrouped(rows);
             QVERIFY2(kept.size() == all.list.size() && sameSet(kept, all.list), qPrintable(u"%1 → %2"_qs.arg(a).arg(b)));

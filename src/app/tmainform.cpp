@@ -6,7 +6,7 @@
 #include "errorbox.h"
 #include "jokes.h"
 #include "messagebox.h"
-#include "peresadki.h"
+#include "rows.h"
 #include "linklabel.h"
 #include "pictures.h"
 #include "resultlist.h"
@@ -524,7 +524,7 @@ void TMainForm::Label12Click()
 {
     closePeresadki();
     // Computed on demand, from the stops of the Find that offered it: nothing at start-up.
-    const peresadki::Journeys found = peresadki::journeys(ostanovki, m_journeyFrom, m_journeyTo);
+    const peresadki::Rows found = peresadki::rows(ostanovki, m_journeyFrom, m_journeyTo);
     // Over the list's empty place, so the stop boxes and "Найти" stay in reach.
     m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this,
                                      ListBox1->pos());

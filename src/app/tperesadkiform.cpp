@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -26,6 +28,25 @@ QString variants(int n)
     return QString::number(n) + QStringLiteral(" вариант") + QString::fromUtf8(ending);
 }
 
+// "в 1 строке", "в 3 строках": where the journeys sit in the list.
+QString inRows(int n)
+{
+    const bool one = n % 10 == 1 && n % 100 != 11;
+    return QStringLiteral("в ") + QString::number(n) + (one ? QStringLiteral(" строке") : QStringLiteral(" строках"));
+}
+
+// A leg's routes, choice after choice.
+QStringList routesOf(const QList<QStringList> &leg)
+{
+    QStringList codes;
+    for (const QStringList &choice : leg)
+        codes += choice;
+    return codes;
+}
+
+// Routes of a leg shown before its list scrolls.
+constexpr int kShownRoutes = 5;
+
 QString quotedList(const QList<int> &stops, const QStringList &names)
 {
     QStringList quoted;
@@ -36,13 +57,13 @@ QString quotedList(const QList<int> &stops, const QStringList &names)
 
 const QString kOpenPage = QStringLiteral("Открыть страницу на сайте");
 
-// A journey's row tells assistive technology each of its routes with the route's terminals, what
-// choosing the row shows below the list: heard as the row becomes current, without reading on.
+// A row tells assistive technology each of its routes with the route's terminals, what choosing
+// the row shows below the list: heard as the row becomes current, without reading on.
 class JourneyItem : public QListWidgetItem
 {
 public:
-    JourneyItem(const peresadki::Journey &journey, const QStringList &names, QListWidget *list)
-        : QListWidgetItem(peresadki::describe(journey, names), list), m_codes(journey.codes)
+    JourneyItem(const peresadki::Row &row, const QStringList &names, QListWidget *list)
+        : QListWidgetItem(peresadki::describe(row, names), list), m_codes(peresadki::codesOf(row))
     {
     }
 
@@ -65,7 +86,7 @@ private:
 
 }  // namespace
 
-TPeresadkiForm::TPeresadkiForm(const peresadki::Journeys &found, const QStringList &names, int from, int to,
+TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to,
                                QWidget *owner, QPoint place)
     : QDialog(owner), m_found(found), m_names(names)
 {
@@ -90,15 +111,16 @@ QString TPeresadkiForm::title(const QString &from, const QString &to)
     return QStringLiteral("С пересадкой: ") + from + QStringLiteral(" → ") + to;
 }
 
-QString TPeresadkiForm::summary(const peresadki::Journeys &found)
+QString TPeresadkiForm::summary(const peresadki::Rows &found)
 {
-    const int total = int(found.list.size()) + found.more;
+    const QString total = variants(peresadki::journeyCount(found.list) + peresadki::journeyCount(found.more))
+                          + u' ' + inRows(int(found.list.size() + found.more.size())) + u'.';
     switch (found.outcome) {
     case peresadki::Outcome::OneChange:
-        return QStringLiteral("Прямых маршрутов нет. С одной пересадкой: ") + variants(total) + u'.';
+        return QStringLiteral("Прямых маршрутов нет. С одной пересадкой: ") + total;
     case peresadki::Outcome::TwoChanges:
         return QStringLiteral("Прямых маршрутов нет, с одной пересадкой тоже не доехать. С двумя пересадками: ")
-               + variants(total) + u'.';
+               + total;
     case peresadki::Outcome::Unjoinable:
         return QStringLiteral("Между этими остановками нет пути даже с двумя пересадками.");
     case peresadki::Outcome::Direct:
@@ -121,7 +143,6 @@ void TPeresadkiForm::createControls()
     createJourneyList();
     createLegs();
     createNoteAndClose();
-    setTabOrder();
     // A tool selects a row without making it current: the current row follows, so the keys go on from it.
     connect(Journeys->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList selected = Journeys->selectionModel()->selectedIndexes();
@@ -144,7 +165,7 @@ void TPeresadkiForm::createJourneyList()
     Journeys->setAccessibleName(QStringLiteral("Варианты с пересадкой"));
     Journeys->setAccessibleDescription(QStringLiteral("Выберите вариант, чтобы увидеть его маршруты и их конечные остановки"));
     Journeys->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (const peresadki::Journey &j : std::as_const(m_found.list)) {
+    for (const peresadki::Row &j : std::as_const(m_found.list)) {
         auto *row = new JourneyItem(j, m_names, Journeys);
         row->setToolTip(row->text());
     }
@@ -153,33 +174,31 @@ void TPeresadkiForm::createJourneyList()
     Journeys->setMinimumSize(460, 160);
     m_layout->addWidget(Journeys, 1);
 
-    More = new SizedLabel(QStringLiteral("И ещё ") + variants(m_found.more) + QStringLiteral(" с двумя пересадками."),
+    More = new SizedLabel(QStringLiteral("И ещё ") + variants(peresadki::journeyCount(m_found.more)) + u' '
+                              + inRows(int(m_found.more.size())) + QStringLiteral(" с двумя пересадками."),
                           this);
     More->setObjectName(QStringLiteral("More"));
-    More->setVisible(m_found.more > 0);
+    More->setVisible(!m_found.more.isEmpty());
     m_layout->addWidget(More);
 }
 
 void TPeresadkiForm::createLegs()
 {
     auto *legs = new QGridLayout;
-    legs->setColumnStretch(1, 1);
     for (int i = 0; i < kMaxLegs; ++i) {
-        Codes[i] = new LinkLabel({}, this);
-        Codes[i]->setObjectName(QStringLiteral("Code%1").arg(i + 1));
-        // An empty link is hidden, and says nothing of a route it does not have.
-        Codes[i]->setDescriptions(QStringLiteral("Маршрут %1-й поездки; открыть его страницу на сайте").arg(i + 1), {});
-        connect(Codes[i], &LinkLabel::clicked, this, [this, i] { openRoute(i); });
-        Terminals[i] = new SizedLabel({}, this);
-        Terminals[i]->setObjectName(QStringLiteral("Terminals%1").arg(i + 1));
-        Terminals[i]->setWordWrap(true);
-        legs->addWidget(Codes[i], 2 * i, 0, Qt::AlignTop);
-        legs->addWidget(Terminals[i], 2 * i, 1);
+        Legs[i] = new QScrollArea(this);
+        Legs[i]->setObjectName(QStringLiteral("Leg%1").arg(i + 1));
+        // Not a stop of its own for Tab: the links inside are, and the area scrolls to each.
+        Legs[i]->setFocusPolicy(Qt::NoFocus);
+        Legs[i]->setFrameShape(QFrame::NoFrame);
+        Legs[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        Legs[i]->setWidgetResizable(true);
+        legs->addWidget(Legs[i], 2 * i, 0);
         if (i + 1 < kMaxLegs) {
             Changes[i] = new SizedLabel({}, this);
             Changes[i]->setObjectName(QStringLiteral("Change%1").arg(i + 1));
             Changes[i]->setWordWrap(true);
-            legs->addWidget(Changes[i], 2 * i + 1, 0, 1, 2);
+            legs->addWidget(Changes[i], 2 * i + 1, 0);
         }
     }
     m_layout->addLayout(legs);
@@ -203,43 +222,77 @@ void TPeresadkiForm::createNoteAndClose()
     m_layout->addWidget(CloseButton, 0, Qt::AlignRight);
 }
 
-void TPeresadkiForm::setTabOrder()
-{
-    QWidget::setTabOrder(Journeys, Codes[0]);
-    for (int i = 1; i < kMaxLegs; ++i)
-        QWidget::setTabOrder(Codes[i - 1], Codes[i]);
-    QWidget::setTabOrder(Codes[kMaxLegs - 1], CloseButton);
-}
-
 void TPeresadkiForm::showSelected()
 {
     const QModelIndexList selected = Journeys->selectionModel()->selectedIndexes();
-    const int row = selected.size() == 1 ? selected.first().row() : -1;
-    const peresadki::Journey *j = row >= 0 && row < m_found.list.size() ? &m_found.list.at(row) : nullptr;
+    const int index = selected.size() == 1 ? selected.first().row() : -1;
+    const peresadki::Row *row = index >= 0 && index < m_found.list.size() ? &m_found.list.at(index) : nullptr;
+    // The links about to go must not take the keyboard focus with them.
+    if (qobject_cast<LinkLabel *>(focusWidget()))
+        Journeys->setFocus();
     for (int i = 0; i < kMaxLegs; ++i) {
-        const bool shown = j && i < j->codes.size();
-        const QString code = shown ? j->codes.at(i) : QString();
-        Codes[i]->setText(code);
-        Codes[i]->setVisible(shown);
-        // The tooltip would stand in for a missing description: none on a link that opens nothing.
-        Codes[i]->setToolTip(shown ? kOpenPage : QString());
-        const QString terminals = shown ? routeinfo::lookup(code).value_or(QString()) : QString();
-        Terminals[i]->setText(terminals);
-        Terminals[i]->setVisible(shown);
-        Terminals[i]->setAccessibleDescription(terminals.isEmpty() ? QString()
-                                                                   : QStringLiteral("Конечные остановки маршрута"));
+        showLeg(i, row && i < row->legs.size() ? routesOf(row->legs.at(i)) : QStringList());
         if (i + 1 < kMaxLegs) {
-            const bool change = j && i < j->changes.size();
-            Changes[i]->setText(change ? QStringLiteral("пересадка: ") + quotedList(j->changes.at(i), m_names) : QString());
+            const bool change = row && i < row->changes.size();
+            Changes[i]->setText(change ? QStringLiteral("пересадка: ") + quotedList(row->changes.at(i), m_names)
+                                       : QString());
             Changes[i]->setVisible(change);
             Changes[i]->setAccessibleDescription(change ? QStringLiteral("Где пересесть") : QString());
         }
     }
+    chainTabOrder();
 }
 
-void TPeresadkiForm::openRoute(int leg)
+// A line a route: its code, a link to its page, and its terminals when the route table knows them.
+void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
 {
-    openWebAddress(routeinfo::routePageAddress(QStringLiteral(ZELTA_SITE_BASE), Codes[leg]->text()));
+    auto *lines = new QWidget;
+    auto *grid = new QGridLayout(lines);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+    Codes[leg].clear();
+    Terminals[leg].clear();
+    for (const QString &code : codes) {
+        const int line = int(Codes[leg].size());
+        auto *link = new LinkLabel(code, lines);
+        link->setObjectName(QStringLiteral("Code%1_%2").arg(leg + 1).arg(line + 1));
+        link->setDescriptions(QStringLiteral("Маршрут %1-й поездки; открыть его страницу на сайте").arg(leg + 1), {});
+        link->setToolTip(kOpenPage);
+        connect(link, &LinkLabel::clicked, this,
+                [code] { openWebAddress(routeinfo::routePageAddress(QStringLiteral(ZELTA_SITE_BASE), code)); });
+        const QString terminals = routeinfo::lookup(code).value_or(QString());
+        auto *ends = new SizedLabel(terminals, lines);
+        ends->setObjectName(QStringLiteral("Terminals%1_%2").arg(leg + 1).arg(line + 1));
+        ends->setAccessibleDescription(terminals.isEmpty() ? QString() : QStringLiteral("Конечные остановки маршрута"));
+        grid->addWidget(link, line, 0);
+        grid->addWidget(ends, line, 1);
+        Codes[leg].append(link);
+        Terminals[leg].append(ends);
+    }
+    QScrollArea *area = Legs[leg];
+    area->setWidget(lines);  // and the lines of the row shown before go
+    area->setVisible(!codes.isEmpty());
+    if (codes.isEmpty())
+        return;
+    // As tall as its lines up to kShownRoutes of them, as wide as the widest line: no line is cut.
+    const QSize whole = lines->sizeHint();
+    const int n = int(codes.size());
+    const int step = (whole.height() + grid->verticalSpacing()) / n;
+    const bool scrolled = n > kShownRoutes;
+    area->setFixedHeight(scrolled ? kShownRoutes * step - grid->verticalSpacing() : whole.height());
+    area->setMinimumWidth(whole.width() + (scrolled ? area->verticalScrollBar()->sizeHint().width() : 0));
+}
+
+void TPeresadkiForm::chainTabOrder()
+{
+    QWidget *previous = Journeys;
+    for (const QList<LinkLabel *> &leg : Codes) {
+        for (LinkLabel *link : leg) {
+            QWidget::setTabOrder(previous, link);
+            previous = link;
+        }
+    }
+    QWidget::setTabOrder(previous, CloseButton);
 }
 
 void TPeresadkiForm::placeOver(QWidget *owner, QPoint place)

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "peresadki.h"
+#include "rows.h"
 
 #include <QDialog>
 
 class QListWidget;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class LinkLabel;
 class SizedLabel;
 
-// The journeys with one or two changes between two stops, one a row; the row selected shows
-// each route's code and terminals, and a code opens the route's page. Not modal: it stands over
-// the main window, which hides and shows it with itself.
+// The journeys with one or two changes between two stops, one row per way to ride; the row selected
+// shows each route's code and terminals, a line a route, and a code opens the route's page. Not
+// modal: it stands over the main window, which hides and shows it with itself.
 class TPeresadkiForm : public QDialog
 {
     Q_OBJECT
@@ -22,19 +23,21 @@ public:
 
     // names: the stop names in table order; from and to are positions in it. The window stands
     // with its top-left corner at place in owner, as far as the screen has room.
-    TPeresadkiForm(const peresadki::Journeys &found, const QStringList &names, int from, int to, QWidget *owner,
+    TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to, QWidget *owner,
                    QPoint place = {});
 
     // The window's title for a journey between two stops.
     static QString title(const QString &from, const QString &to);
-    // What the window says above the journeys: how many there are, or that there are none.
-    static QString summary(const peresadki::Journeys &found);
+    // What the window says above the rows: how many journeys in how many rows, or that there are none.
+    static QString summary(const peresadki::Rows &found);
 
     SizedLabel *Summary = nullptr;
     QListWidget *Journeys = nullptr;
     SizedLabel *More = nullptr;
-    LinkLabel *Codes[kMaxLegs] = {};
-    SizedLabel *Terminals[kMaxLegs] = {};
+    // Each leg of the row shown: its routes a line each, scrolled when there are many.
+    QScrollArea *Legs[kMaxLegs] = {};
+    QList<LinkLabel *> Codes[kMaxLegs];
+    QList<SizedLabel *> Terminals[kMaxLegs];
     SizedLabel *Changes[kMaxLegs - 1] = {};
     SizedLabel *Note = nullptr;
     QPushButton *CloseButton = nullptr;
@@ -47,13 +50,13 @@ private:
     void createJourneyList();
     void createLegs();
     void createNoteAndClose();
-    void setTabOrder();
     void placeOver(QWidget *owner, QPoint place);
     void showSelected();
+    void showLeg(int leg, const QStringList &codes);
+    void chainTabOrder();
     void tellCurrentJourney();
-    void openRoute(int leg);
 
-    peresadki::Journeys m_found;
+    peresadki::Rows m_found;
     QStringList m_names;
     QVBoxLayout *m_layout = nullptr;  // the window's column, top to bottom
     bool m_hiddenWithOwner = false;

@@ -1,9 +1,9 @@
 #include "troutform.h"
 
-#include "application.h"
 #include "routeinfo.h"
 #include "sizedlabel.h"
 #include "windowpalette.h"
+#include "windowsystem.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -274,7 +274,7 @@ void TRouteForm::placeOver(QWidget *owner)
 {
     // Over the main window's result frames, its stop boxes and "Найти" still in sight; on Wayland
     // the compositor places windows.
-    if (Application::onWayland())
+    if (windowsystem::onWayland())
         return;
     adjustSize();
     QRect frame(owner->mapToGlobal(QPoint(152, 144)), frameGeometry().size());

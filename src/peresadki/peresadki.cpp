@@ -25,6 +25,13 @@ Set both(const Set &x, const Set &y, const Set &ends)
 template <typename Set>
 int stopCount(const Set &s)
 {
+    // Most pairs of routes never meet: an empty set is told without counting, which is dear
+    // where the processor has no instruction for it.
+    quint64 any = 0;
+    for (const quint64 w : s)
+        any |= w;
+    if (any == 0)
+        return 0;
     int n = 0;
     for (const quint64 w : s)
         n += std::popcount(w);
@@ -72,11 +79,17 @@ std::vector<int> ranks(const QStringList &codes)
 QList<int> Network::stopsOf(const StopSet &set) const
 {
     QList<int> out;
+    out.reserve(stopCount(set));
     for (int w = 0; w < kWords; ++w) {
         for (quint64 bits = set[w]; bits != 0; bits &= bits - 1)
             out.append(w * 64 + std::countr_zero(bits));
     }
     return out;
+}
+
+Network::StopSet Network::changeStops(int r1, int r2, const StopSet &ends) const
+{
+    return both(m_calls[size_t(r1)], m_calls[size_t(r2)], ends);
 }
 
 bool Network::better(const Candidate &x, const Candidate &y, int length) const
@@ -159,37 +172,47 @@ void Network::listJourneys(std::vector<Candidate> &found, int length, const Stop
         result.list.append(journeyOf(found[i], length, ends));
 }
 
-Journeys Network::journeys(int a, int b, int limit) const
+Outcome Network::candidates(int a, int b, std::vector<Candidate> &found, int &length, StopSet &ends) const
 {
-    Journeys result;
+    length = 0;
+    found.clear();
     if (a < 0 || a >= stops::kMaxStops || b < 0 || b >= stops::kMaxStops)
-        return result;
+        return Outcome::NoStop;
     const std::vector<int> &from = m_routesAt[a];
     const std::vector<int> &to = m_routesAt[b];
     if (from.empty() || to.empty())
-        return result;
+        return Outcome::NoStop;
     for (const int r : from) {
-        if (std::find(to.begin(), to.end(), r) != to.end()) {
-            result.outcome = Outcome::Direct;
-            return result;
-        }
+        if (std::find(to.begin(), to.end(), r) != to.end())
+            return Outcome::Direct;
     }
 
-    StopSet ends{};
+    ends = StopSet{};
     ends[a / 64] |= quint64(1) << (a % 64);
     ends[b / 64] |= quint64(1) << (b % 64);
 
-    int length = 2;
-    std::vector<Candidate> found = oneChange(from, to, ends);
+    found = oneChange(from, to, ends);
+    length = 2;
     if (found.empty()) {
-        length = 3;
         found = twoChanges(from, to, ends);
+        length = 3;
     }
     if (found.empty()) {
-        result.outcome = Outcome::Unjoinable;
-        return result;
+        length = 0;
+        return Outcome::Unjoinable;
     }
-    listJourneys(found, length, ends, limit, result);
+    return length == 2 ? Outcome::OneChange : Outcome::TwoChanges;
+}
+
+Journeys Network::journeys(int a, int b, int limit) const
+{
+    Journeys result;
+    std::vector<Candidate> found;
+    int length = 0;
+    StopSet ends{};
+    result.outcome = candidates(a, b, found, length, ends);
+    if (length > 0)
+        listJourneys(found, length, ends, limit, result);
     return result;
 }
 

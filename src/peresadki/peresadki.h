@@ -46,6 +46,8 @@ public:
     Journeys journeys(int a, int b, int limit = kMaxTwoChangeJourneys) const;
 
 private:
+    friend class RowMaker;  // groups the same candidates into rows, without a text per journey
+
     static constexpr int kWords = (stops::kMaxStops + 63) / 64;
     using StopSet = std::array<quint64, kWords>;
 
@@ -55,6 +57,8 @@ private:
     };
 
     QList<int> stopsOf(const StopSet &set) const;
+    // Where routes r1 and r2 both call, the ends left out.
+    StopSet changeStops(int r1, int r2, const StopSet &ends) const;
     bool better(const Candidate &x, const Candidate &y, int length) const;
     Journey journeyOf(const Candidate &c, int length, const StopSet &ends) const;
     // Candidates with one change (routes a, b) and with two (a, any, b); the ends never count as changes.
@@ -62,6 +66,9 @@ private:
                                      const StopSet &ends) const;
     std::vector<Candidate> twoChanges(const std::vector<int> &from, const std::vector<int> &to,
                                       const StopSet &ends) const;
+    // The candidates of the pair with the fewest changes, unordered, with how many routes each rides
+    // (0 when there is none) and the ends as a set; the outcome says what was found.
+    Outcome candidates(int a, int b, std::vector<Candidate> &found, int &length, StopSet &ends) const;
     // Orders the candidates and fills result with the listed journeys and how many more there are.
     void listJourneys(std::vector<Candidate> &found, int length, const StopSet &ends, int limit, Journeys &result) const;
 

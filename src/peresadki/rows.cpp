@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 #include <map>
+#include <unordered_map>
 
 namespace peresadki {
 
@@ -57,6 +58,17 @@ private:
 
 namespace {
 
+template <typename Set>
+struct SetHash {
+    size_t operator()(const Set &s) const
+    {
+        size_t h = 0;
+        for (const quint64 w : s)
+            h = h * 0x9e3779b97f4a7c15ULL + size_t(w ^ (w >> 29));
+        return h;
+    }
+};
+
 QString describeLeg(const QList<QStringList> &choices)
 {
     QStringList named;
@@ -90,74 +102,91 @@ qsizetype routeCount(const Row &row)
 
 }  // namespace
 
-RowMaker::RowMaker(const stops::Table &table) : m_busy(stops::kMaxStops, 0)
+RowMaker::RowMaker(const stops::Table &table)
+    : m_network(table), m_twin(m_network.m_calls.size()), m_busy(stops::kMaxStops)
 {
-    std::vector<std::vector<int>> calls;  // route id -> its stops, in table order
-    for (int stop = 0; stop < stops::kMaxStops; ++stop) {
-        for (const QString &code : table[stop].codes()) {
-            auto it = m_ids.find(code);
-            if (it == m_ids.end()) {
-                it = m_ids.insert(code, int(m_codes.size()));
-                m_codes.append(code);
-                calls.emplace_back();
-            }
-            std::vector<int> &at = calls[size_t(it.value())];
-            // A code twice on a line is one route calling once.
-            if (at.empty() || at.back() != stop) {
-                at.push_back(stop);
-                ++m_busy[size_t(stop)];
-            }
-        }
-    }
-    std::map<std::vector<int>, int> firstCalling;
-    m_twin.resize(calls.size());
-    for (size_t r = 0; r < calls.size(); ++r)
-        m_twin[r] = firstCalling.emplace(calls[r], int(r)).first->second;
-    m_rank = ranks(m_codes);
+    for (int stop = 0; stop < stops::kMaxStops; ++stop)
+        m_busy[size_t(stop)] = int(m_network.m_routesAt[size_t(stop)].size());
+    std::unordered_map<Network::StopSet, int, SetHash<Network::StopSet>> firstCalling;
+    for (size_t r = 0; r < m_twin.size(); ++r)
+        m_twin[r] = firstCalling.emplace(m_network.m_calls[r], int(r)).first->second;
 }
 
 QList<QStringList> RowMaker::choicesOf(std::vector<int> leg) const
 {
-    std::sort(leg.begin(), leg.end(), [this](int x, int y) { return m_rank[size_t(x)] < m_rank[size_t(y)]; });
+    const std::vector<int> &rank = m_network.m_rank;
+    std::sort(leg.begin(), leg.end(), [&rank](int x, int y) { return rank[size_t(x)] < rank[size_t(y)]; });
     QList<QStringList> choices;
-    std::map<int, qsizetype> choiceOfTwin;
+    choices.reserve(qsizetype(leg.size()));
+    std::vector<int> twins;  // of each choice; a leg has few, so a search is cheaper than a map
+    twins.reserve(leg.size());
     for (const int r : leg) {
-        const auto [it, isNew] = choiceOfTwin.emplace(m_twin[size_t(r)], choices.size());
-        if (isNew)
+        const auto at = size_t(std::find(twins.begin(), twins.end(), m_twin[size_t(r)]) - twins.begin());
+        if (at == twins.size()) {
+            twins.push_back(m_twin[size_t(r)]);
             choices.append(QStringList());
-        choices[it->second].append(m_codes.at(r));
+        }
+        choices[qsizetype(at)].append(m_network.m_codes.at(r));
     }
     return choices;
 }
 
-Row RowMaker::rowOf(const Group &g, const Sets &sets, const Journeys &all) const
+Row RowMaker::rowOf(const Group &g, const Sets &sets, const Changes &changes) const
 {
     Row row;
-    row.changes = all.list.at(g.key[0]).changes;
-    // The stops come in table order, so the stable sort keeps it among equally busy stops.
-    for (QList<int> &stops : row.changes)
-        std::stable_sort(stops.begin(), stops.end(),
-                         [this](int x, int y) { return m_busy[size_t(x)] > m_busy[size_t(y)]; });
+    row.changes.reserve(g.legs - 1);
+    row.legs.reserve(g.legs);
+    for (int i = 0; i + 1 < g.legs; ++i) {
+        // Equally busy stops keep table order, which is the order of their positions.
+        QList<int> stops = m_network.stopsOf(changes[size_t(i)]);
+        std::sort(stops.begin(), stops.end(), [this](int x, int y) {
+            return m_busy[size_t(x)] != m_busy[size_t(y)] ? m_busy[size_t(x)] > m_busy[size_t(y)] : x < y;
+        });
+        row.changes.append(std::move(stops));
+    }
     for (int leg = 0; leg < g.legs; ++leg)
         row.legs.append(choicesOf(sets.routes(g.key[size_t(1 + leg)])));
     return row;
 }
 
-std::vector<RowMaker::Group> RowMaker::journeysAlone(const Journeys &all) const
+std::vector<RowMaker::Group> RowMaker::journeysAlone(const std::vector<Network::Candidate> &found, int length,
+                                                     const Network::StopSet &ends, std::vector<Changes> &changes) const
 {
-    QHash<QList<QList<int>>, int> firstWith;  // change stops -> the first journey with them
+    // Change stops are numbered by set, and each set is computed once per pair of routes.
+    const qint64 routes = qint64(m_network.m_codes.size());
+    std::vector<int> ofPair(size_t(routes * routes), -1);
+    std::unordered_map<qint64, int> ofChanges;
+    ofChanges.reserve(found.size());
+    std::unordered_map<Network::StopSet, int, SetHash<Network::StopSet>> ofSet;
+    std::vector<Network::StopSet> sets;
+    const auto setOf = [&](int r1, int r2) {
+        int &id = ofPair[size_t(r1 * routes + r2)];
+        if (id < 0) {
+            const Network::StopSet stops = m_network.changeStops(r1, r2, ends);
+            id = ofSet.try_emplace(stops, int(sets.size())).first->second;
+            if (id == int(sets.size()))
+                sets.push_back(stops);
+        }
+        return id;
+    };
     std::vector<Group> groups;
-    groups.reserve(size_t(all.list.size()));
-    for (int i = 0; i < int(all.list.size()); ++i) {
-        const Journey &j = all.list.at(i);
-        auto first = firstWith.constFind(j.changes);
-        if (first == firstWith.constEnd())
-            first = firstWith.insert(j.changes, i);
+    groups.reserve(found.size());
+    for (const Network::Candidate &c : found) {
+        qint64 key = 0;
+        for (int i = 0; i + 1 < length; ++i)
+            key = key * routes * routes + setOf(c.routes[i], c.routes[i + 1]);  // fewer sets than pairs
+        const auto [it, isNew] = ofChanges.try_emplace(key, int(changes.size()));
+        if (isNew) {
+            Changes stops{};
+            for (int i = 0; i + 1 < length; ++i)
+                stops[size_t(i)] = sets[size_t(setOf(c.routes[i], c.routes[i + 1]))];
+            changes.push_back(stops);
+        }
         Group g;
-        g.key[0] = first.value();
-        g.legs = int(std::min<qsizetype>(j.codes.size(), 3));
-        for (int leg = 0; leg < g.legs; ++leg)
-            g.key[size_t(1 + leg)] = m_ids.value(j.codes.at(leg));
+        g.key[0] = it->second;
+        g.legs = length;
+        for (int leg = 0; leg < length; ++leg)
+            g.key[size_t(1 + leg)] = c.routes[leg];
         groups.push_back(g);
     }
     return groups;
@@ -166,39 +195,55 @@ std::vector<RowMaker::Group> RowMaker::journeysAlone(const Journeys &all) const
 // Joins the groups that differ only in the routes of one leg.
 void RowMaker::merge(std::vector<Group> &groups, int leg, Sets &sets)
 {
-    // Sorted by the change stops and the other legs, this leg's set last: the groups to join are neighbours.
+    // Each group as two numbers, the change stops and the other legs first and this leg's set last
+    // (every part is a number of 31 bits at most): sorted, the groups to join are neighbours.
     const size_t slot = size_t(1 + leg);
-    std::vector<std::array<int, 5>> keyed;
+    const auto pack = [](int high, int low) { return quint64(quint32(high)) << 32 | quint32(low); };
+    std::vector<std::pair<quint64, quint64>> keyed;
     keyed.reserve(groups.size());
     for (const Group &g : groups) {
-        keyed.push_back({g.key[0], g.key[1], g.key[2], g.key[3], g.key[slot]});
-        keyed.back()[slot] = -1;
+        std::array<int, 3> others{};
+        for (size_t k = 0, n = 0; k < g.key.size(); ++k) {
+            if (k != slot)
+                others[n++] = g.key[k];
+        }
+        keyed.emplace_back(pack(others[0], others[1]), pack(others[2], g.key[slot]));
     }
     std::sort(keyed.begin(), keyed.end());
-    const auto sameOthers = [](const std::array<int, 5> &x, const std::array<int, 5> &y) {
-        return std::equal(x.begin(), x.end() - 1, y.begin());
-    };
+    const auto setOf = [](const std::pair<quint64, quint64> &x) { return int(quint32(x.second)); };
     const int legs = groups.empty() ? 0 : groups.front().legs;
     groups.clear();
+    std::vector<int> routes;
     for (size_t i = 0, end = 0; i < keyed.size(); i = end) {
-        std::vector<int> routes;
-        for (end = i; end < keyed.size() && sameOthers(keyed[end], keyed[i]); ++end)
-            sets.each(keyed[end][4], [&routes](int r) { routes.push_back(r); });
-        Group g{{keyed[i][0], keyed[i][1], keyed[i][2], keyed[i][3]}, legs};
-        g.key[slot] = end == i + 1 ? keyed[i][4] : sets.idOf(std::move(routes));
+        const quint64 first = keyed[i].first, second = keyed[i].second >> 32;
+        for (end = i + 1; end < keyed.size() && keyed[end].first == first && keyed[end].second >> 32 == second;
+             ++end) {
+        }
+        int set = setOf(keyed[i]);
+        if (end > i + 1) {
+            routes.clear();
+            for (size_t k = i; k < end; ++k)
+                sets.each(setOf(keyed[k]), [&routes](int r) { routes.push_back(r); });
+            set = sets.idOf(routes);
+        }
+        const std::array<int, 3> others{int(first >> 32), int(quint32(first)), int(second)};
+        Group g{{}, legs};
+        for (size_t k = 0, n = 0; k < g.key.size(); ++k)
+            g.key[k] = k == slot ? set : others[n++];
         groups.push_back(g);
     }
 }
 
 // The rows, best first: the weaker change's stops, then the stronger's, then the routes, then the
 // result list's order of the rows' first journeys.
-std::vector<Row> RowMaker::ordered(std::vector<Group> groups, const Sets &sets, const Journeys &all) const
+std::vector<Row> RowMaker::ordered(std::vector<Group> groups, const Sets &sets,
+                                   const std::vector<Changes> &changes) const
 {
     using Key = std::array<qsizetype, 6>;
     std::vector<std::pair<Key, Row>> keyed;
     keyed.reserve(groups.size());
     for (const Group &g : groups) {
-        Row row = rowOf(g, sets, all);
+        Row row = rowOf(g, sets, changes[size_t(g.key[0])]);
         Key k{};
         const std::vector<qsizetype> s = strengths(row);
         for (size_t i = 0; i < s.size() && i < 2; ++i)
@@ -206,8 +251,9 @@ std::vector<Row> RowMaker::ordered(std::vector<Group> groups, const Sets &sets, 
         k[2] = -routeCount(row);
         for (int leg = 0; leg < g.legs; ++leg) {
             qsizetype lowest = std::numeric_limits<int>::max();
-            sets.each(g.key[size_t(1 + leg)],
-                      [this, &lowest](int r) { lowest = std::min<qsizetype>(lowest, m_rank[size_t(r)]); });
+            sets.each(g.key[size_t(1 + leg)], [this, &lowest](int r) {
+                lowest = std::min<qsizetype>(lowest, m_network.m_rank[size_t(r)]);
+            });
             k[size_t(3 + leg)] = lowest;
         }
         keyed.emplace_back(k, std::move(row));
@@ -220,22 +266,25 @@ std::vector<Row> RowMaker::ordered(std::vector<Group> groups, const Sets &sets, 
     return rows;
 }
 
-Rows RowMaker::rows(const Journeys &all) const
+Rows RowMaker::rows(int a, int b) const
 {
     Rows out;
-    out.outcome = all.outcome;
-    if (all.list.isEmpty())
+    std::vector<Network::Candidate> found;
+    int length = 0;
+    Network::StopSet ends{};
+    out.outcome = m_network.candidates(a, b, found, length, ends);
+    if (length == 0)
         return out;
-    Sets sets(int(m_codes.size()));
-    std::vector<Group> groups = journeysAlone(all);
+    std::vector<Changes> changes;
+    Sets sets(int(m_network.m_codes.size()));
+    std::vector<Group> groups = journeysAlone(found, length, ends, changes);
     // The routes to board first, then those to change to, the middle ones last.
-    const int length = groups.front().legs;
     merge(groups, 0, sets);
     for (int leg = length - 1; leg > 0; --leg)
         merge(groups, leg, sets);
-    std::vector<Row> made = ordered(std::move(groups), sets, all);
+    std::vector<Row> made = ordered(std::move(groups), sets, changes);
     size_t listed = made.size();
-    if (all.outcome == Outcome::TwoChanges) {
+    if (out.outcome == Outcome::TwoChanges) {
         int held = journeyCount(made.front());
         for (listed = 1; listed < made.size(); ++listed) {
             held += journeyCount(made[listed]);
@@ -250,7 +299,7 @@ Rows RowMaker::rows(const Journeys &all) const
 
 Rows rows(const stops::Table &table, int a, int b)
 {
-    return RowMaker(table).rows(Network(table).journeys(a, b, std::numeric_limits<int>::max()));
+    return RowMaker(table).rows(a, b);
 }
 
 QList<Journey> journeysOf(const Row &row)

@@ -2,10 +2,10 @@
 
 #include "peresadki.h"
 
-#include <QHash>
 #include <QList>
 #include <QStringList>
 
+#include <array>
 #include <vector>
 
 namespace peresadki {
@@ -30,31 +30,32 @@ struct Rows {
 // first row is listed whatever its size.
 inline constexpr int kMaxTwoChangeRowJourneys = kMaxTwoChangeJourneys;
 
-// What rows need of one stop table: which routes are twins, their order, how busy each stop is.
+// What rows need of one stop table: which route calls where, which routes are twins, their order,
+// how busy each stop is. Rows are grouped by route ids, and a row's text is made once per row.
 class RowMaker
 {
 public:
     explicit RowMaker(const stops::Table &table);
 
-    // The rows of one pair's journeys of this table, given all of them (two-change ones uncut):
-    // grouped, ordered, cut.
-    Rows rows(const Journeys &all) const;
+    // The rows of the pair a → b (positions in the table), made from the same journeys as
+    // Network::journeys gives, two-change ones uncut: grouped, ordered, cut at a whole row.
+    Rows rows(int a, int b) const;
 
 private:
     struct Group;
     class Sets;
+    using Changes = std::array<Network::StopSet, 2>;  // the change stops of each change
 
-    std::vector<Group> journeysAlone(const Journeys &all) const;
+    std::vector<Group> journeysAlone(const std::vector<Network::Candidate> &found, int length,
+                                     const Network::StopSet &ends, std::vector<Changes> &changes) const;
     static void merge(std::vector<Group> &groups, int leg, Sets &sets);
     QList<QStringList> choicesOf(std::vector<int> leg) const;
-    Row rowOf(const Group &g, const Sets &sets, const Journeys &all) const;
-    std::vector<Row> ordered(std::vector<Group> groups, const Sets &sets, const Journeys &all) const;
+    Row rowOf(const Group &g, const Sets &sets, const Changes &changes) const;
+    std::vector<Row> ordered(std::vector<Group> groups, const Sets &sets, const std::vector<Changes> &changes) const;
 
-    QHash<QString, int> m_ids;     // code -> route id
-    QStringList m_codes;           // route id -> code
-    std::vector<int> m_twin;       // route id -> the first route id calling at the same stops
-    std::vector<int> m_rank;       // route id -> place of its code in the result list's order
-    std::vector<int> m_busy;       // stop -> how many routes call there
+    Network m_network;
+    std::vector<int> m_twin;  // route id -> the first route id calling at the same stops
+    std::vector<int> m_busy;  // stop -> how many routes call there
 };
 
 // The rows of the pair a → b: every journey with the fewest changes, in rows, the list cut at a whole row.

@@ -280,7 +280,7 @@ def test_orca_journeys_by_keyboard(ctx):
     rows = journey_rows(win)
     check(len(rows) > 1, "expected several journeys, found %r" % rows)
     summary = a11y.name(a11y.find_all(a11y.fresh(win), Role.LABEL)[0])
-    check(summary.startswith("Прямых маршрутов нет. С одной пересадкой: %d вариант" % len(rows)),
+    check(summary.startswith("Прямых маршрутов нет. С одной пересадкой: ") and summary.endswith(" в %d строках." % len(rows)),
           "the window's summary: %r" % summary)
     first = legs_heard_as(shown_legs(win), terminals)
     r.wait_said(mark, first)
@@ -296,7 +296,7 @@ def test_orca_journeys_by_keyboard(ctx):
     mark = r.mark()
     x11.key("Down")
     wait_focus(p, Role.LIST_ITEM, rows[1])
-    codes = poll.until(lambda: (lambda c: c if c and rows[1].startswith(c[0] + " до ") else None)(shown_legs(win)),
+    codes = poll.until(lambda: (lambda c: c if c and rows[1].startswith(c[0]) else None)(shown_legs(win)),
                        5.0, "the second journey's routes to show")
     second = legs_heard_as(codes, terminals)
     r.wait_said(mark, second)
