@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QClipboard>
+#include <QCompleter>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -29,6 +30,13 @@
 #include <QTest>
 
 namespace {
+
+// Whether the box's list of matches is on the screen.
+bool matchListShown(const StopBox *box)
+{
+    const auto *completer = box->findChild<QCompleter *>();
+    return completer && completer->popup()->isVisible();
+}
 
 const QString kFirstStop = u"15 квартал (ТЦ Московский проспект)"_qs;
 
@@ -277,15 +285,15 @@ void TestMainForm::returnTakesTheStopMeant()
     box->setFocus();
     box->lineEdit()->selectAll();
     QSignalSpy changes(box, &StopBox::changed);
-    typeAtKeyboard(box, typed);
+    typeText(box, typed);
     QCOMPARE(box->selectedIndex(), -1);
     changes.clear();
-    pressAtKeyboard(box, Qt::Key_Return);
+    QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(box->selectedIndex(), stop(meant));
     QCOMPARE(box->currentText(), meant);
     QCOMPARE(changes.count(), 1);
     QCOMPARE(other->selectedIndex(), singleStop ? stop(meant) : otherBefore);  // single-stop mode follows
-    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!matchListShown(box));
 
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     if (singleStop)
@@ -298,10 +306,10 @@ void TestMainForm::escapeKeepsTheTypedText()
 {
     form->ComboBox1->setFocus();
     form->ComboBox1->lineEdit()->selectAll();
-    typeAtKeyboard(form->ComboBox1, u"пешестр"_qs);
-    QVERIFY(QApplication::activePopupWidget());
-    pressAtKeyboard(form->ComboBox1, Qt::Key_Escape);
-    QVERIFY(!QApplication::activePopupWidget());
+    typeText(form->ComboBox1, u"пешестр"_qs);
+    QVERIFY(matchListShown(form->ComboBox1));
+    QTest::keyClick(form->ComboBox1, Qt::Key_Escape);
+    QVERIFY(!matchListShown(form->ComboBox1));
     QCOMPARE(form->ComboBox1->currentText(), u"пешестр"_qs);
     QCOMPARE(form->ComboBox1->selectedIndex(), -1);
     QCOMPARE(form->ComboBox2->selectedIndex(), -1);
@@ -327,7 +335,7 @@ void TestMainForm::typedTextKeepsItsCase()
     QFETCH(QString, shown);
     form->ComboBox1->setFocus();
     form->ComboBox1->lineEdit()->selectAll();
-    typeAtKeyboard(form->ComboBox1, typed);
+    typeText(form->ComboBox1, typed);
     QCOMPARE(form->ComboBox1->currentText(), shown);
 }
 

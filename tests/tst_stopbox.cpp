@@ -82,7 +82,6 @@ private slots:
     void selectionMoves();
     void matchListKeys_data();
     void matchListKeys();
-    void matchListKeysSentToTheBox();
     void matchListRows_data();
     void matchListRows();
     void clickPicksAMatch();
@@ -222,7 +221,7 @@ void TestStopBox::selectionMoves()
 void TestStopBox::matchListKeys_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("keys");  // pressed where the keyboard's go
+    QTest::addColumn<QStringList>("keys");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<bool>("listShown");
@@ -255,7 +254,7 @@ void TestStopBox::matchListKeys_data()
     QTest::newRow("one letter opens no list") << u"Щ"_qs << QStringList{} << none << u"Щ"_qs << false << 0;
 }
 
-// Typed and pressed as the keyboard does it: while the list is open, keys reach the list first.
+// The list takes no keys of its own: the box keeps the keyboard and moves in the list.
 void TestStopBox::matchListKeys()
 {
     QFETCH(QString, typed);
@@ -267,33 +266,17 @@ void TestStopBox::matchListKeys()
 
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
-    typeAtKeyboard(box.get(), typed);
+    typeText(box.get(), typed);
     QSignalSpy changes(box.get(), &StopBox::changed);
     for (const QString &key : std::as_const(keys)) {
         QVERIFY(keyNamed(key) != Qt::Key_unknown);
-        pressAtKeyboard(box.get(), keyNamed(key));
+        QTest::keyClick(box.get(), keyNamed(key));
     }
     QCOMPARE(box->selectedIndex(), selected);
     QCOMPARE(box->currentText(), shown);
     QCOMPARE(matchListShown(box.get()), listShown);
     QCOMPARE(changes.count(), changeSignals);
-}
-
-// Keys sent to the box itself, past the open list, are the list's keys too.
-void TestStopBox::matchListKeysSentToTheBox()
-{
-    typeText(box.get(), u"ленина"_qs);
-    QVERIFY(matchListShown(box.get()));
-    QTest::keyClick(box.get(), Qt::Key_Down);
-    QTest::keyClick(box.get(), Qt::Key_Return);
-    QCOMPARE(box->selectedIndex(), 7);
-    QVERIFY(!matchListShown(box.get()));
-    box->lineEdit()->selectAll();
-    typeText(box.get(), u"ленина"_qs);
-    QTest::keyClick(box.get(), Qt::Key_Escape);
-    QCOMPARE(box->currentText(), u"ленина"_qs);
-    QCOMPARE(box->selectedIndex(), -1);
-    QVERIFY(!matchListShown(box.get()));
+    QVERIFY(box->hasFocus());
 }
 
 void TestStopBox::matchListRows_data()
@@ -362,7 +345,7 @@ void TestStopBox::matchListIsTheBoxsOwnList()
         QCOMPARE(item->text(QAccessible::Name), kNames.at(6 + row));
         QCOMPARE(item->state().selected, row == 0);
     }
-    pressAtKeyboard(box.get(), Qt::Key_Down);
+    QTest::keyClick(box.get(), Qt::Key_Down);
     QVERIFY(access->child(1)->state().selected);
     QVERIFY(!access->child(0)->state().selected);
     QVERIFY(box->hasFocus() || !box->isActiveWindow());  // the keyboard stays with the box

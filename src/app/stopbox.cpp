@@ -132,20 +132,11 @@ void StopBox::showEvent(QShowEvent *event)
         lineEdit()->selectAll();
 }
 
-// While the list of matches is open the keyboard goes to it, and it hands the keys it does not
-// handle itself to the box directly, past the box's event filter.
-void StopBox::keyPressEvent(QKeyEvent *event)
-{
-    if (handleKey(event)) {
-        event->accept();
-        return;
-    }
-    QComboBox::keyPressEvent(event);
-}
-
 // Handles the keys that type, and those of the open list of matches; true when handled.
 bool StopBox::handleKey(QKeyEvent *key)
 {
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        hideMatches();  // the focus moves on; the list closes with nothing taken
     m_deleting = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->matches(QKeySequence::Cut)
                  || key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfWord);
     if (matchListKey(key))
@@ -338,9 +329,10 @@ QString StopBox::guess() const
     return stop ? itemText(*stop) : QString();
 }
 
-// The list is the stock completer's popup, shown unfiltered: a list of list items that keeps
-// the keyboard's focus on the box, so assistive technology reads it as the box's own list
-// and hears its current entry.
+// The list is the stock completer's popup, shown unfiltered: a list of list items whose focus is
+// the box's, so assistive technology reads it as the box's own list and hears its current entry.
+// It takes neither the keyboard nor the mouse, so the box goes on taking keys (its filter handles
+// the list's) and a click elsewhere, on "Найти" say, does what it always did.
 void StopBox::createMatchList()
 {
     m_matches = new QStandardItemModel(this);
@@ -350,10 +342,18 @@ void StopBox::createMatchList()
     m_matchList->setWrapAround(false);  // Up on the best match stays there, never on no entry
     m_matchList->setWidget(this);
     QAbstractItemView *list = m_matchList->popup();
+    // A window of the box's window (so Wayland places it against that one), deleted by the completer.
+    list->setParent(window(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    list->setAttribute(Qt::WA_ShowWithoutActivating);
     list->setObjectName(objectName() + QStringLiteral("Matches"));
     list->setAccessibleName(accessibleName());
     connect(m_matchList, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) { takeMatch(index.row()); });
+    // The completer keeps the box's focus-out from it while the list shows: the list goes with the focus.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now != this && now != lineEdit())
+            hideMatches();
+    });
 }
 
 // Drops down the stops that match a text no name begins with; hides the list for any other.
