@@ -266,7 +266,10 @@ void TestMainForm::returnTakesTheStopMeant_data()
     QTest::newRow("a word inside the name, in capitals") << true << false << u"БРНО"_qs << u"Гостиница \"БРНО\""_qs;
     QTest::newRow("the Latin layout") << true << false << u",f[vtnmtdf"_qs << u"Бахметьева"_qs;
     QTest::newRow("Latin letters") << true << false << u"bakhmeteva"_qs << u"Бахметьева"_qs;
-    QTest::newRow("Latin letters, another scheme") << true << false << u"cirk"_qs << u"Цирк"_qs;
+    QTest::newRow("Latin letters, another scheme") << true << false << u"bahmetjeva"_qs << u"Бахметьева"_qs;
+    QTest::newRow("Latin c for ц") << true << false << u"cirk"_qs << u"Цирк"_qs;
+    QTest::newRow("Latin ts for ц") << true << false << u"tsirk"_qs << u"Цирк"_qs;
+    QTest::newRow("a slash read as nothing") << true << false << u"жд"_qs << u"Ж/Д техникум"_qs;
     QTest::newRow("a slip") << true << false << u"Бахметева"_qs << u"Бахметьева"_qs;
     QTest::newRow("two stops, the first box") << false << false << u"bakhmeteva"_qs << u"Бахметьева"_qs;
     QTest::newRow("two stops, the second box") << false << true << u"Пешестрелецкая"_qs << berezka;
