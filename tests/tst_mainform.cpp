@@ -135,6 +135,7 @@ private slots:
     void returnTakesTheStopMeant_data();
     void returnTakesTheStopMeant();
     void escapeKeepsTheTypedText();
+    void findWithTheListOpen();
     void typedTextKeepsItsCase_data();
     void typedTextKeepsItsCase();
     void pickingFollowsInSingleStopModeWithoutSearching();
@@ -319,6 +320,20 @@ void TestMainForm::escapeKeepsTheTypedText()
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(form->Label8->text(), u"0"_qs);
     QCOMPARE(form->descr->text(), u"Нет остановки «пешестр». Может быть, «Ателье \"Березка\" (Пешестрелецкая)»?"_qs);
+}
+
+// The click on "Найти" is not spent on closing the list; the list goes with the focus.
+void TestMainForm::findWithTheListOpen()
+{
+    form->ComboBox1->setFocus();
+    form->ComboBox1->lineEdit()->selectAll();
+    typeText(form->ComboBox1, u"Щщщщ"_qs);
+    QVERIFY(matchListShown(form->ComboBox1));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(!matchListShown(form->ComboBox1));
+    QVERIFY(!form->ComboBox1->hasFocus());
+    QCOMPARE(form->Label8->text(), u"0"_qs);
+    QCOMPARE(form->descr->text(), u"Нет остановки «Щщщщ»"_qs);
 }
 
 void TestMainForm::typedTextKeepsItsCase_data()

@@ -179,6 +179,7 @@ void StopBox::focusOutEvent(QFocusEvent *event)
 {
     // Also when the click opened the list (on the arrow): its release goes there, not to the edit.
     m_clickFocused = false;
+    hideMatches();  // the list of matches goes with the focus
     QComboBox::focusOutEvent(event);
 }
 
@@ -349,11 +350,9 @@ void StopBox::createMatchList()
     list->setAccessibleName(accessibleName());
     connect(m_matchList, qOverload<const QModelIndex &>(&QCompleter::activated), this,
             [this](const QModelIndex &index) { takeMatch(index.row()); });
-    // The completer keeps the box's focus-out from it while the list shows: the list goes with the focus.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (now != this && now != lineEdit())
-            hideMatches();
-    });
+    // The completer would keep the box's focus-out from it while the list shows; the box needs it
+    // (the edit stops its caret, the list closes).
+    removeEventFilter(m_matchList);
 }
 
 // Drops down the stops that match a text no name begins with; hides the list for any other.
