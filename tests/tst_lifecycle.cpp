@@ -125,7 +125,7 @@ void TestLifecycle::settingsRoundTrip()
     QCOMPARE(form->ComboBox1->selectedIndex(), first);
     QCOMPARE(form->ComboBox2->selectedIndex(), second);
     if (first < 0 || second < 0) {
-        QCOMPARE(form->Label8->text(), u"нет прямых"_qs);
+        QCOMPARE(form->Label8->text(), u"0"_qs);  // no stop to search: told, not "no direct route"
     } else {
         QCOMPARE(form->ComboBox1->currentText(), form->ComboBox1->itemText(first));
         QVERIFY(!form->Label8->text().isEmpty());

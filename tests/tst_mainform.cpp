@@ -3,6 +3,7 @@
 #include "messagebox.h"
 #include "resultlist.h"
 #include "routeinfo.h"
+#include "search.h"
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "tmainform.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QClipboard>
+#include <QCompleter>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
@@ -28,6 +30,13 @@
 #include <QTest>
 
 namespace {
+
+// Whether the box's list of matches is on the screen.
+bool matchListShown(const StopBox *box)
+{
+    const auto *completer = box->findChild<QCompleter *>();
+    return completer && completer->popup()->isVisible();
+}
 
 const QString kFirstStop = u"15 квартал (ТЦ Московский проспект)"_qs;
 
@@ -123,6 +132,12 @@ private slots:
     void firstStart();
     void typingCompletesAndBackspaceClears();
     void typingIgnoresCaseAndShowsTheStopsSpelling();
+    void returnTakesTheStopMeant_data();
+    void returnTakesTheStopMeant();
+    void escapeKeepsTheTypedText();
+    void findWithTheListOpen();
+    void typedTextKeepsItsCase_data();
+    void typedTextKeepsItsCase();
     void pickingFollowsInSingleStopModeWithoutSearching();
     void programmaticSelectionRaisesNoChange();
     void textSetFromOutsideSelects_data();
@@ -237,6 +252,109 @@ void TestMainForm::typingIgnoresCaseAndShowsTheStopsSpelling()
     form->ComboBox1->lineEdit()->selectAll();
     typeText(form->ComboBox1, u"бег"_qs);
     QCOMPARE(form->ComboBox1->currentText(), u"Беговая"_qs);
+}
+
+void TestMainForm::returnTakesTheStopMeant_data()
+{
+    QTest::addColumn<bool>("singleStop");
+    QTest::addColumn<bool>("secondBox");  // typed into ComboBox2 (two-stop mode)
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("meant");
+
+    const QString berezka = u"Ателье \"Березка\" (Пешестрелецкая)"_qs;
+    QTest::newRow("a word inside the name") << true << false << u"Пешестрелецкая"_qs << berezka;
+    QTest::newRow("words in any order") << true << false << u"березка пешестр"_qs << berezka;
+    QTest::newRow("a word inside the name, in capitals") << true << false << u"БРНО"_qs << u"Гостиница \"БРНО\""_qs;
+    QTest::newRow("the Latin layout") << true << false << u",f[vtnmtdf"_qs << u"Бахметьева"_qs;
+    QTest::newRow("Latin letters") << true << false << u"bakhmeteva"_qs << u"Бахметьева"_qs;
+    QTest::newRow("Latin letters, another scheme") << true << false << u"bahmetjeva"_qs << u"Бахметьева"_qs;
+    QTest::newRow("Latin c for ц") << true << false << u"cirk"_qs << u"Цирк"_qs;
+    QTest::newRow("Latin ts for ц") << true << false << u"tsirk"_qs << u"Цирк"_qs;
+    QTest::newRow("a slash read as nothing") << true << false << u"жд"_qs << u"Ж/Д техникум"_qs;
+    QTest::newRow("a slip") << true << false << u"Бахметева"_qs << u"Бахметьева"_qs;
+    QTest::newRow("two stops, the first box") << false << false << u"bakhmeteva"_qs << u"Бахметьева"_qs;
+    QTest::newRow("two stops, the second box") << false << true << u"Пешестрелецкая"_qs << berezka;
+}
+
+void TestMainForm::returnTakesTheStopMeant()
+{
+    QFETCH(bool, singleStop);
+    QFETCH(bool, secondBox);
+    QFETCH(QString, typed);
+    QFETCH(QString, meant);
+    form->CheckBox1->setChecked(singleStop);
+    StopBox *box = secondBox ? form->ComboBox2 : form->ComboBox1;
+    StopBox *other = secondBox ? form->ComboBox1 : form->ComboBox2;
+    const int otherBefore = other->selectedIndex();
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QSignalSpy changes(box, &StopBox::changed);
+    typeText(box, typed);
+    QCOMPARE(box->selectedIndex(), -1);
+    changes.clear();
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(box->selectedIndex(), stop(meant));
+    QCOMPARE(box->currentText(), meant);
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(other->selectedIndex(), singleStop ? stop(meant) : otherBefore);  // single-stop mode follows
+    QVERIFY(!matchListShown(box));
+
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    if (singleStop)
+        QCOMPARE(form->Label8->text(), QString::number(search::routesOfStop(form->ostanovki, stop(meant)).size()));
+    else
+        QVERIFY(form->Label8->text() != u"0"_qs);  // a stop in each box: a search, not a message
+}
+
+void TestMainForm::escapeKeepsTheTypedText()
+{
+    form->ComboBox1->setFocus();
+    form->ComboBox1->lineEdit()->selectAll();
+    typeText(form->ComboBox1, u"пешестр"_qs);
+    QVERIFY(matchListShown(form->ComboBox1));
+    QTest::keyClick(form->ComboBox1, Qt::Key_Escape);
+    QVERIFY(!matchListShown(form->ComboBox1));
+    QCOMPARE(form->ComboBox1->currentText(), u"пешестр"_qs);
+    QCOMPARE(form->ComboBox1->selectedIndex(), -1);
+    QCOMPARE(form->ComboBox2->selectedIndex(), -1);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->Label8->text(), u"0"_qs);
+    QCOMPARE(form->descr->text(), u"Нет остановки «пешестр». Может быть, «Ателье \"Березка\" (Пешестрелецкая)»?"_qs);
+}
+
+// The click on "Найти" is not spent on closing the list; the list goes with the focus.
+void TestMainForm::findWithTheListOpen()
+{
+    form->ComboBox1->setFocus();
+    form->ComboBox1->lineEdit()->selectAll();
+    typeText(form->ComboBox1, u"Щщщщ"_qs);
+    QVERIFY(matchListShown(form->ComboBox1));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QVERIFY(!matchListShown(form->ComboBox1));
+    QVERIFY(!form->ComboBox1->hasFocus());
+    QCOMPARE(form->Label8->text(), u"0"_qs);
+    QCOMPARE(form->descr->text(), u"Нет остановки «Щщщщ»"_qs);
+}
+
+void TestMainForm::typedTextKeepsItsCase_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+
+    // Each first passes through a completion whose letters differ in case.
+    QTest::newRow("lower case past a name in capitals") << u"водмашоборудован"_qs << u"водмашоборудован"_qs;
+    QTest::newRow("capitals past a name in lower case") << u"БРНО"_qs << u"БРНО"_qs;
+    QTest::newRow("a completed name takes its spelling") << u"бахметьева"_qs << u"Бахметьева"_qs;
+}
+
+void TestMainForm::typedTextKeepsItsCase()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    form->ComboBox1->setFocus();
+    form->ComboBox1->lineEdit()->selectAll();
+    typeText(form->ComboBox1, typed);
+    QCOMPARE(form->ComboBox1->currentText(), shown);
 }
 
 void TestMainForm::pickingFollowsInSingleStopModeWithoutSearching()
@@ -445,11 +563,17 @@ void TestMainForm::findWithoutSelectedStop_data()
 {
     QTest::addColumn<bool>("singleStop");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("told");  // in the "Результат" frame
 
-    QTest::newRow("single stop, no match") << true << u"Щщщ"_qs;
-    QTest::newRow("two stops, no match") << false << u"Щщщ"_qs;
-    QTest::newRow("single stop, 10000 characters") << true << QString(10000, u'Б');
-    QTest::newRow("two stops, text emptied") << false << QString();
+    QTest::newRow("single stop, no match") << true << u"Щщщ"_qs << u"Нет остановки «Щщщ»"_qs;
+    QTest::newRow("two stops, no match") << false << u"Щщщ"_qs << u"Нет остановки «Щщщ»"_qs;
+    QTest::newRow("single stop, 10000 characters")
+        << true << QString(10000, u'Б') << u"Нет остановки «%1…»"_qs.arg(QString(40, u'Б'));
+    QTest::newRow("two stops, text emptied") << false << QString() << u"Нет остановки «»"_qs;
+    QTest::newRow("single stop, a guess at a looser reach")
+        << true << u"масолвак"_qs << u"Нет остановки «масолвак». Может быть, «Масловка»?"_qs;
+    QTest::newRow("two stops, a guess at a looser reach")
+        << false << u"масолвак"_qs << u"Нет остановки «масолвак». Может быть, «Масловка»?"_qs;
 }
 
 void TestMainForm::findWithoutSelectedStop()
@@ -471,7 +595,10 @@ void TestMainForm::findWithoutSelectedStop()
     QCOMPARE(form->ComboBox1->selectedIndex(), -1);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(form->ListBox1->count(), 0);
-    QCOMPARE(form->Label8->text(), u"нет прямых"_qs);
+    QCOMPARE(form->Label8->text(), u"0"_qs);
+    QFETCH(QString, told);
+    QCOMPARE(form->descr->text(), told);
+    QVERIFY(!form->Label12->isVisible());
 }
 
 void TestMainForm::routeClickShowsDescription_data()

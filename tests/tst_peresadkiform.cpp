@@ -170,8 +170,8 @@ void TestPeresadkiForm::linkOnlyAfterNoDirectRouteForTwoStops_data()
                                                 << true;
     QTest::newRow("two stops with direct routes") << false << u"Бахметьева"_qs << u"Мира"_qs << u"2"_qs << false;
     QTest::newRow("one stop") << true << u"Бахметьева"_qs << u"Репное"_qs << u"1"_qs << false;
-    QTest::newRow("two stops, no stop chosen in the first box") << false << QString() << u"Репное"_qs
-                                                                << u"нет прямых"_qs << false;
+    QTest::newRow("two stops, no stop chosen in the first box") << false << QString() << u"Репное"_qs << u"0"_qs
+                                                                << false;
 }
 
 void TestPeresadkiForm::linkOnlyAfterNoDirectRouteForTwoStops()

@@ -5,6 +5,8 @@
 #include "typing.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -14,9 +16,46 @@
 
 namespace {
 
-// Two names where one begins the other, two that share their first letters.
-const QStringList kNames = {u"Аптека"_qs, u"Бахметьева"_qs, u"Баррикадная"_qs, u"Беговая"_qs,
-                            u"Беговая (после ост. Геологоразведка)"_qs, u"Мира"_qs};
+// Two names where one begins the other, two that share their first letters; two that share
+// a word no name begins with.
+const QStringList kNames = {u"Аптека"_qs,
+                            u"Бахметьева"_qs,
+                            u"Баррикадная"_qs,
+                            u"Беговая"_qs,
+                            u"Беговая (после ост. Геологоразведка)"_qs,
+                            u"Мира"_qs,
+                            u"Площадь Ленина"_qs,
+                            u"Улица Ленина"_qs,
+                            u"Цирк"_qs};
+
+// The box's list of matches, once the rider's typing has made it.
+QAbstractItemView *matchList(const StopBox *box)
+{
+    const auto *completer = box->findChild<QCompleter *>();
+    return completer ? completer->popup() : nullptr;
+}
+
+bool matchListShown(const StopBox *box)
+{
+    const QAbstractItemView *list = matchList(box);
+    return list && list->isVisible();
+}
+
+QStringList rows(const QAbstractItemView *list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        texts.append(list->model()->index(row, 0).data().toString());
+    return texts;
+}
+
+Qt::Key keyNamed(const QString &name)
+{
+    static const QHash<QString, Qt::Key> keys = {{u"Backspace"_qs, Qt::Key_Backspace}, {u"Delete"_qs, Qt::Key_Delete},
+                                                 {u"Down"_qs, Qt::Key_Down},           {u"Up"_qs, Qt::Key_Up},
+                                                 {u"Return"_qs, Qt::Key_Return},       {u"Escape"_qs, Qt::Key_Escape}};
+    return keys.value(name, Qt::Key_unknown);
+}
 
 // How the selection is moved in a row.
 enum class Move {
@@ -41,6 +80,12 @@ private slots:
 
     void selectionMoves_data();
     void selectionMoves();
+    void matchListKeys_data();
+    void matchListKeys();
+    void matchListRows_data();
+    void matchListRows();
+    void clickPicksAMatch();
+    void matchListIsTheBoxsOwnList();
 
 private:
     QStringListModel names{kNames};
@@ -81,6 +126,10 @@ void TestStopBox::selectionMoves_data()
         << 5 << QString() << Move::Type << u"Я"_qs << none << u"Я"_qs << 1 << 1;
     QTest::newRow("typing on past a completion leaves none")
         << none << u"Бахм"_qs << Move::Type << u"ы"_qs << none << u"Бахмы"_qs << 1 << 1;
+    QTest::newRow("typing on past a completion keeps the typed case")
+        << none << u"бахм"_qs << Move::Type << u"ы"_qs << none << u"бахмы"_qs << 1 << 1;
+    QTest::newRow("typing a word inside a name selects nothing yet")
+        << 5 << QString() << Move::Type << u"ленина"_qs << none << u"ленина"_qs << 1 << 6;
     QTest::newRow("typing with none before and after")
         << none << QString() << Move::Type << u"Я"_qs << none << u"Я"_qs << 0 << 1;
 
@@ -140,15 +189,10 @@ void TestStopBox::selectionMoves()
     case Move::Type:
         typeText(box.get(), what);
         break;
-    case Move::Key: {
-        const QHash<QString, Qt::Key> keys = {{u"Backspace"_qs, Qt::Key_Backspace},
-                                              {u"Delete"_qs, Qt::Key_Delete},
-                                              {u"Down"_qs, Qt::Key_Down},
-                                              {u"Up"_qs, Qt::Key_Up}};
-        QVERIFY(keys.contains(what));
-        QTest::keyClick(box.get(), keys.value(what));
+    case Move::Key:
+        QVERIFY(keyNamed(what) != Qt::Key_unknown);
+        QTest::keyClick(box.get(), keyNamed(what));
         break;
-    }
     case Move::Pick: {
         box->showPopup();
         QAbstractItemView *list = box->view();
@@ -172,6 +216,139 @@ void TestStopBox::selectionMoves()
     QCOMPARE(changes.count(), changeSignals);
     if (selectionSignals > 0)
         QCOMPARE(seen.constLast(), selected);
+}
+
+void TestStopBox::matchListKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("listShown");
+    QTest::addColumn<int>("changeSignals");  // while the keys are pressed
+
+    const int none = -1;
+    const QStringList enter{u"Return"_qs};
+    QTest::newRow("Return takes the best match") << u"ленина"_qs << enter << 6 << u"Площадь Ленина"_qs << false << 1;
+    QTest::newRow("Down, then Return takes the next")
+        << u"ленина"_qs << QStringList{u"Down"_qs, u"Return"_qs} << 7 << u"Улица Ленина"_qs << false << 1;
+    QTest::newRow("Down stops on the last")
+        << u"ленина"_qs << QStringList{u"Down"_qs, u"Down"_qs, u"Down"_qs, u"Return"_qs} << 7 << u"Улица Ленина"_qs
+        << false << 1;
+    QTest::newRow("Up stops on the first")
+        << u"ленина"_qs << QStringList{u"Down"_qs, u"Up"_qs, u"Up"_qs, u"Return"_qs} << 6 << u"Площадь Ленина"_qs
+        << false << 1;
+    QTest::newRow("Escape keeps the typed text")
+        << u"ленина"_qs << QStringList{u"Escape"_qs} << none << u"ленина"_qs << false << 0;
+    QTest::newRow("the other layout") << u",fhhbrflyfz"_qs << enter << 2 << u"Баррикадная"_qs << false << 1;
+    QTest::newRow("Latin letters") << u"tsirk"_qs << enter << 8 << u"Цирк"_qs << false << 1;
+    QTest::newRow("a slip") << u"Бахметева"_qs << enter << 1 << u"Бахметьева"_qs << false << 1;
+    QTest::newRow("typing on after the list opened")
+        << u"леннина пл"_qs << enter << 6 << u"Площадь Ленина"_qs << false << 1;
+    QTest::newRow("no stop matches: Return takes nothing")
+        << u"щщщщ"_qs << enter << none << u"щщщщ"_qs << true << 0;
+    QTest::newRow("a prefix completes inline, with no list")
+        << u"Бах"_qs << QStringList{} << 1 << u"Бахметьева"_qs << false << 0;
+    QTest::newRow("Backspace to a prefix closes the list")
+        << u"Бахмы"_qs << QStringList{u"Backspace"_qs} << none << u"Бахм"_qs << false << 1;
+    QTest::newRow("one letter opens no list") << u"Щ"_qs << QStringList{} << none << u"Щ"_qs << false << 0;
+}
+
+// The list takes no keys of its own: the box keeps the keyboard and moves in the list.
+void TestStopBox::matchListKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, keys);
+    QFETCH(int, selected);
+    QFETCH(QString, shown);
+    QFETCH(bool, listShown);
+    QFETCH(int, changeSignals);
+
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    typeText(box.get(), typed);
+    QSignalSpy changes(box.get(), &StopBox::changed);
+    for (const QString &key : std::as_const(keys)) {
+        QVERIFY(keyNamed(key) != Qt::Key_unknown);
+        QTest::keyClick(box.get(), keyNamed(key));
+    }
+    QCOMPARE(box->selectedIndex(), selected);
+    QCOMPARE(box->currentText(), shown);
+    QCOMPARE(matchListShown(box.get()), listShown);
+    QCOMPARE(changes.count(), changeSignals);
+    QVERIFY(box->hasFocus());
+}
+
+void TestStopBox::matchListRows_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("canTake");
+
+    QTest::newRow("matches best first, ties in table order")
+        << u"ленина"_qs << QStringList{u"Площадь Ленина"_qs, u"Улица Ленина"_qs} << true;
+    QTest::newRow("every word, in any order") << u"ленина улица"_qs << QStringList{u"Улица Ленина"_qs} << true;
+    QTest::newRow("no stop matches") << u"щщщщ"_qs << QStringList{StopBox::noMatchText()} << false;
+}
+
+void TestStopBox::matchListRows()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, canTake);
+    box->lineEdit()->selectAll();
+    typeText(box.get(), typed);
+    QAbstractItemView *list = matchList(box.get());
+    QVERIFY(list && list->isVisible());
+    QCOMPARE(::rows(list), rows);
+    const QModelIndex first = list->model()->index(0, 0);
+    QCOMPARE(bool(first.flags() & Qt::ItemIsEnabled), canTake);
+    QCOMPARE(list->currentIndex() == first, canTake);  // the best match is current
+    // The list stays legible: it takes the window's colours and is wide enough for its names.
+    QCOMPARE(list->palette().color(QPalette::Text), box->palette().color(QPalette::Text));
+    QCOMPARE(list->palette().color(QPalette::Base), box->palette().color(QPalette::Base));
+    QVERIFY(list->width() >= list->sizeHintForColumn(0));
+}
+
+void TestStopBox::clickPicksAMatch()
+{
+    QSignalSpy changes(box.get(), &StopBox::changed);
+    typeText(box.get(), u"ленина"_qs);
+    QAbstractItemView *list = matchList(box.get());
+    QVERIFY(list && list->isVisible());
+    changes.clear();
+    const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+    QCOMPARE(box->selectedIndex(), 7);
+    QCOMPARE(box->currentText(), u"Улица Ленина"_qs);
+    QCOMPARE(changes.count(), 1);
+    QTRY_VERIFY(!list->isVisible());
+}
+
+// Assistive technology meets the list as a list of items named by the stops, the current one selected.
+void TestStopBox::matchListIsTheBoxsOwnList()
+{
+    QAccessible::setActive(true);
+    box->setAccessibleName(u"Откуда"_qs);
+    typeText(box.get(), u"ленина"_qs);
+    QAbstractItemView *list = matchList(box.get());
+    QVERIFY(list && list->isVisible());
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(access);
+    QCOMPARE(access->role(), QAccessible::List);
+    QCOMPARE(access->text(QAccessible::Name), u"Откуда"_qs);
+    QCOMPARE(access->childCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QAccessibleInterface *item = access->child(row);
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        QCOMPARE(item->text(QAccessible::Name), kNames.at(6 + row));
+        QCOMPARE(item->state().selected, row == 0);
+    }
+    QTest::keyClick(box.get(), Qt::Key_Down);
+    QVERIFY(access->child(1)->state().selected);
+    QVERIFY(!access->child(0)->state().selected);
+    QVERIFY(box->hasFocus() || !box->isActiveWindow());  // the keyboard stays with the box
 }
 
 QTEST_MAIN(TestStopBox)

@@ -471,16 +471,17 @@ void TMainForm::Button1Click()
     closePeresadki();
     Label12->hide();
     try {
-        QStringList found;
-        if (CheckBox1->isChecked()) {
+        if (CheckBox1->isChecked())
             ComboBox2->setSelectedIndex(ComboBox1->selectedIndex());
-            found = search::routesOfStop(ostanovki, ComboBox1->selectedIndex());
-        } else {
+        else
             ComboBox2->setEnabled(true);
-            found = search::commonRoutes(ostanovki, ComboBox1->selectedIndex(), ComboBox2->selectedIndex());
-        }
         ComboBox2->update();
         ComboBox1->update();
+        if (tellMissingStop())
+            return;
+        const QStringList found = CheckBox1->isChecked()
+                                      ? search::routesOfStop(ostanovki, ComboBox1->selectedIndex())
+                                      : search::commonRoutes(ostanovki, ComboBox1->selectedIndex(), ComboBox2->selectedIndex());
         for (const QString &code : std::as_const(found))
             ListBox1->addCode(code);
         const bool anyFound = ListBox1->count() > 0;
@@ -495,6 +496,33 @@ void TMainForm::Button1Click()
     } catch (...) {
         // Find never reports: what was done before the error stays.
     }
+}
+
+// A box that holds no stop has nothing to search: Find says so, with the stop the text comes
+// nearest to, rather than that no route was found. True when it said so.
+bool TMainForm::tellMissingStop()
+{
+    const auto isStop = [this](const StopBox *box) {
+        return box->selectedIndex() >= 0 && box->selectedIndex() < int(m_stopNames->rowCount());
+    };
+    StopBox *box = !isStop(ComboBox1)                               ? ComboBox1
+                   : !CheckBox1->isChecked() && !isStop(ComboBox2) ? ComboBox2
+                                                                   : nullptr;
+    if (!box)
+        return false;
+    // A pasted page of text is told by its beginning, so the frame stays readable.
+    constexpr int kMostShown = 40;
+    const QString typed = box->currentText();
+    QString told = QStringLiteral("Нет остановки «") + (typed.size() > kMostShown ? typed.left(kMostShown) + u'…' : typed) + u'»';
+    if (const QString guess = box->guess(); !guess.isEmpty())
+        told += QStringLiteral(". Может быть, «") + guess + QStringLiteral("»?");
+    descr->setText(told);
+    Label8->setText(QStringLiteral("0"));
+    ListBox1->setAccessibleDescription(kNoRoutes);
+    m_journeyFrom = -1;
+    m_journeyTo = -1;
+    m_announcement->say(told);
+    return true;
 }
 
 void TMainForm::ListBox1Click()

@@ -145,6 +145,7 @@ private:
     void setTabOrder();
     Choices choices() const;
     void closePeresadki();
+    bool tellMissingStop();
 
     QString m_settingsPath;
     jokes::Draw m_draw;

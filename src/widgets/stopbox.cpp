@@ -1,12 +1,21 @@
 #include "stopbox.h"
 
+#include "folding.h"
+#include "slips.h"
+#include "stopfinder.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QStyle>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -53,10 +62,19 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
     m_listIndex = currentIndex();
 }
 
+StopBox::~StopBox() = default;
+
+QString StopBox::noMatchText()
+{
+    return QStringLiteral("нет такой остановки");
+}
+
 void StopBox::setSelectedIndex(int i)
 {
     const int before = m_selected;
     m_selected = (i >= 0 && i < count()) ? i : -1;
+    m_typed.clear();
+    hideMatches();
     {
         const QScopedValueRollback guard(m_settingText, true);
         const QSignalBlocker blocker(this);
@@ -70,16 +88,9 @@ void StopBox::setSelectedIndex(int i)
 
 bool StopBox::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == lineEdit() || watched == this) && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        m_deleting = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete
-                     || key->matches(QKeySequence::Cut) || key->matches(QKeySequence::DeleteStartOfWord)
-                     || key->matches(QKeySequence::DeleteEndOfWord);
-        if (typesText(key)) {
-            type(key->text());
-            return true;
-        }
-    }
+    if ((watched == lineEdit() || watched == this) && event->type() == QEvent::KeyPress
+        && handleKey(static_cast<QKeyEvent *>(event)))
+        return true;
     const bool press = event->type() == QEvent::MouseButtonPress;
     if ((watched == lineEdit() || watched == this) && m_clickFocused
         && (press || event->type() == QEvent::MouseButtonRelease)) {
@@ -121,10 +132,54 @@ void StopBox::showEvent(QShowEvent *event)
         lineEdit()->selectAll();
 }
 
+// Handles the keys that type, and those of the open list of matches; true when handled.
+bool StopBox::handleKey(QKeyEvent *key)
+{
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        hideMatches();  // the focus moves on; the list closes with nothing taken
+    m_deleting = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->matches(QKeySequence::Cut)
+                 || key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfWord);
+    if (matchListKey(key))
+        return true;
+    if (typesText(key)) {
+        type(key->text());
+        return true;
+    }
+    return false;
+}
+
+bool StopBox::matchListKey(const QKeyEvent *key)
+{
+    if (!m_matchList || !m_matchList->popup()->isVisible())
+        return false;
+    QAbstractItemView *list = m_matchList->popup();
+    const int row = list->currentIndex().row();
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        takeMatch(row);  // the row that says no stop matches is not taken: the list stays
+        return true;
+    case Qt::Key_Escape:
+        hideMatches();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!m_matchStops.isEmpty()) {
+            const int step = key->key() == Qt::Key_Down ? 1 : -1;
+            const int to = std::clamp(row < 0 ? 0 : row + step, 0, int(m_matchStops.size()) - 1);
+            list->setCurrentIndex(list->model()->index(to, 0));
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void StopBox::focusOutEvent(QFocusEvent *event)
 {
     // Also when the click opened the list (on the arrow): its release goes there, not to the edit.
     m_clickFocused = false;
+    hideMatches();  // the list of matches goes with the focus
     QComboBox::focusOutEvent(event);
 }
 
@@ -132,6 +187,8 @@ void StopBox::userPicked(int index)
 {
     const bool moved = index != m_selected;
     m_selected = index;
+    m_typed.clear();
+    hideMatches();
     m_listIndex = currentIndex();
     m_shown = lineEdit()->text();
     if (moved)
@@ -147,11 +204,12 @@ void StopBox::type(const QString &letters)
     QLineEdit *edit = lineEdit();
     const int from = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
     const int to = edit->hasSelectedText() ? edit->selectionEnd() : from;
-    QString typed = edit->text();
+    QString typed = riderText();
     typed.replace(from, to - from, letters);
     const int index = firstMatch(typed);
     const bool moved = index != m_selected;
     m_selected = index;
+    m_typed = index >= 0 ? typed : QString();
     {
         const QScopedValueRollback guard(m_settingText, true);
         const QSignalBlocker blocker(this);
@@ -167,15 +225,29 @@ void StopBox::type(const QString &letters)
             edit->setCursorPosition(from + int(letters.size()));
     }
     m_shown = edit->text();
+    offerMatches(typed);
     if (moved)
         emit selectedIndexChanged();
     emit changed();
+}
+
+// What the rider typed: the edit's text, with the rider's own letters in place of the name's
+// while a completion is highlighted after them. Only a completed name takes its spelling.
+QString StopBox::riderText() const
+{
+    const QLineEdit *edit = lineEdit();
+    QString text = edit->text();
+    if (!m_typed.isEmpty() && edit->hasSelectedText() && edit->selectionStart() == m_typed.size()
+        && edit->selectionEnd() == text.size() && text.startsWith(m_typed, Qt::CaseInsensitive))
+        text.replace(0, m_typed.size(), m_typed);
+    return text;
 }
 
 void StopBox::userEdited(const QString &text)
 {
     const bool deleting = std::exchange(m_deleting, false);
     select(deleting ? -1 : firstMatch(text), text);
+    offerMatches(text);
     emit changed();
 }
 
@@ -207,6 +279,7 @@ void StopBox::select(int index, const QString &typed)
 {
     const bool moved = index != m_selected;
     m_selected = index;
+    m_typed.clear();
     if (index >= 0) {
         const QScopedValueRollback guard(m_settingText, true);
         {
@@ -233,4 +306,111 @@ int StopBox::firstMatch(const QString &typed) const
             return i;
     }
     return -1;
+}
+
+const stopfinder::Finder &StopBox::finder() const
+{
+    if (!m_finder) {
+        QStringList names;
+        names.reserve(count());
+        for (int i = 0; i < count(); ++i)
+            names.append(itemText(i));
+        m_finder = std::make_unique<stopfinder::Finder>(names);
+    }
+    return *m_finder;
+}
+
+QString StopBox::guess() const
+{
+    // Past the longest text a slip is forgiven in, nothing is near enough to guess.
+    const QString typed = lineEdit()->text();
+    if (stopfinder::folding::folded(typed).isEmpty() || typed.size() > stopfinder::kMaxSlipText)
+        return {};
+    const std::optional<int> stop = finder().bestGuess(typed);
+    return stop ? itemText(*stop) : QString();
+}
+
+// The list is the stock completer's popup, shown unfiltered: a list of list items whose focus is
+// the box's, so assistive technology reads it as the box's own list and hears its current entry.
+// It takes neither the keyboard nor the mouse, so the box goes on taking keys (its filter handles
+// the list's) and a click elsewhere, on "Найти" say, does what it always did.
+void StopBox::createMatchList()
+{
+    m_matches = new QStandardItemModel(this);
+    m_matchList = new QCompleter(m_matches, this);
+    m_matchList->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_matchList->setMaxVisibleItems(kMostMatches);
+    m_matchList->setWrapAround(false);  // Up on the best match stays there, never on no entry
+    m_matchList->setWidget(this);
+    QAbstractItemView *list = m_matchList->popup();
+    // A window of the box's window (so Wayland places it against that one), deleted by the completer.
+    list->setParent(window(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    list->setAttribute(Qt::WA_ShowWithoutActivating);
+    list->setObjectName(objectName() + QStringLiteral("Matches"));
+    list->setAccessibleName(accessibleName());
+    connect(m_matchList, qOverload<const QModelIndex &>(&QCompleter::activated), this,
+            [this](const QModelIndex &index) { takeMatch(index.row()); });
+    // The completer would keep the box's focus-out from it while the list shows; the box needs it
+    // (the edit stops its caret, the list closes).
+    removeEventFilter(m_matchList);
+}
+
+// Drops down the stops that match a text no name begins with; hides the list for any other.
+void StopBox::offerMatches(const QString &typed)
+{
+    if (stopfinder::folding::folded(typed).size() < 2 || finder().isNamePrefix(typed)) {
+        hideMatches();
+        return;
+    }
+    if (!m_matchList)
+        createMatchList();
+    const QList<stopfinder::Match> found = finder().find(typed, kMostMatches);
+    m_matches->clear();
+    m_matchStops.clear();
+    for (const stopfinder::Match &match : found) {
+        m_matchStops.append(match.stop);
+        m_matches->appendRow(new QStandardItem(itemText(match.stop)));
+    }
+    if (found.isEmpty()) {
+        auto *none = new QStandardItem(noMatchText());
+        none->setFlags(Qt::NoItemFlags);
+        m_matches->appendRow(none);
+    }
+    QAbstractItemView *list = m_matchList->popup();
+    list->setPalette(window()->palette());  // the window's own colours, under any scheme
+    list->setFont(font());
+    const int frame = 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list);
+    QRect under = rect();
+    under.setWidth(std::max(width(), list->sizeHintForColumn(0) + frame + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    m_matchList->complete(under);
+    list->setCurrentIndex(found.isEmpty() ? QModelIndex() : list->model()->index(0, 0));
+}
+
+void StopBox::hideMatches()
+{
+    if (m_matchList)
+        m_matchList->popup()->hide();
+}
+
+// The rider takes row of the list: the box selects its stop and shows its name, as a pick does.
+void StopBox::takeMatch(int row)
+{
+    if (row < 0 || row >= m_matchStops.size())
+        return;
+    const int index = m_matchStops.at(row);
+    hideMatches();
+    const bool moved = index != m_selected;
+    m_selected = index;
+    m_typed.clear();
+    {
+        const QScopedValueRollback guard(m_settingText, true);
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(index);
+        m_listIndex = currentIndex();
+        lineEdit()->setText(itemText(index));
+    }
+    m_shown = lineEdit()->text();
+    if (moved)
+        emit selectedIndexChanged();
+    emit changed();
 }

@@ -2,6 +2,15 @@
 
 #include <QComboBox>
 
+#include <memory>
+
+class QCompleter;
+class QStandardItemModel;
+
+namespace stopfinder {
+class Finder;
+}
+
 // An editable stop box with a selected position of its own.
 //
 // The program sets the position without raising changed(); the user's picking,
@@ -20,11 +29,19 @@ public:
     // Lists the rows of names, a model that other boxes may list too. It is set before the box
     // becomes editable, so the drop-down list is made for it once.
     StopBox(QAbstractItemModel *names, QWidget *parent = nullptr);
+    ~StopBox() override;
+
+    // The most stops the list of matches offers.
+    static constexpr int kMostMatches = 10;
+    // The row that list shows when no stop matches.
+    static QString noMatchText();
 
     // Selected stop position, -1 when none.
     int selectedIndex() const { return m_selected; }
     // Selects position i (or none when i is out of range) without raising changed().
     void setSelectedIndex(int i);
+    // For a text that matches no stop: the name it comes nearest to; empty when none is near.
+    QString guess() const;
 
 signals:
     void changed();
@@ -44,6 +61,14 @@ private:
     void textArrived();
     void select(int index, const QString &typed);
     int firstMatch(const QString &typed) const;
+    bool handleKey(QKeyEvent *key);
+    bool matchListKey(const QKeyEvent *key);
+    QString riderText() const;
+    const stopfinder::Finder &finder() const;
+    void createMatchList();
+    void offerMatches(const QString &typed);
+    void hideMatches();
+    void takeMatch(int row);
 
     int m_selected = -1;
     bool m_deleting = false;      // the pending edit comes from a deleting key
@@ -52,4 +77,10 @@ private:
     int m_listIndex = -1;         // the drop-down list's position as the box last left it
     bool m_clickFocused = false;  // the focus came with a click that is not yet released
     QPoint m_pressedAt;           // where that click pressed, in the edit
+    QString m_typed;              // the rider's own letters of the completion the edit shows
+    // Built when the rider first types, so the window starts without them.
+    mutable std::unique_ptr<stopfinder::Finder> m_finder;
+    QCompleter *m_matchList = nullptr;
+    QStandardItemModel *m_matches = nullptr;
+    QList<int> m_matchStops;  // the stop of each row of the list
 };

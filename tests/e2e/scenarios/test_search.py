@@ -1,9 +1,10 @@
 """The searchable window: start state, modes, Find, typing into the stop boxes."""
 
-from harness import poll, x11
+from harness import a11y, poll, x11
+from harness.a11y import Role, State
 from harness.program import TITLE
 from scenarios.common import (FIRST_STOP, FIRST_STOP_CODES, SINGLE_MODE, check, choose_stop, equal, find,
-                              press, set_single_mode, stop_names, type_into_box, wait_box_text)
+                              press, set_single_mode, stop_names, type_into_box, wait_box_text, wait_route_shown)
 
 
 def test_start_without_settings(ctx):
@@ -121,15 +122,14 @@ def test_typed_completion(ctx):
     wait_box_text(p, 1, "Волгодонская", "completion of \"Волгод\"")
     wait_box_text(p, 2, "Волгодонская", "the second box to follow")
 
-    ctx.step("a text no stop begins with leaves no stop chosen; \"Найти\" still answers")
+    ctx.step("a text no stop begins with leaves no stop chosen; \"Найти\" says so")
     type_into_box(p, 1, "Щщ")
     wait_box_text(p, 1, "Щщ", "the unmatched text to stay as typed")
     wait_box_text(p, 2, "", "the second box to follow the empty choice")
     press(p, "Найти")
-    poll.idle(0.3)
+    p.wait_results([], "0")
     check(p.running(), "the program ended after searching with no stop chosen")
-    shown, count = p.results(), p.count_text()
-    equal(count, str(len(shown)) if shown else "нет прямых", "count beside the list %r" % shown)
+    wait_route_shown(p, "", "Нет остановки «Щщ»")
 
 
 def test_backspace_leaves_no_stop(ctx):
@@ -153,3 +153,46 @@ def test_backspace_leaves_no_stop(ctx):
     x11.type_text("м")
     wait_box_text(p, 1, "Бахметьева", "completion after Backspace")
     find(p, ["12а"], "1")
+
+
+def stop_codes(ctx, stop):
+    """The route codes of a stop in the shipped table, in the order the result list keeps."""
+    with open(ctx.source("src", "stops", "stops.txt"), encoding="utf-8") as f:
+        for line in f:
+            fields = line.rstrip("\r\n").split("|")
+            if fields[0] == stop:
+                return sorted(fields[1:])
+    raise AssertionError("no stop %r in the shipped table" % stop)
+
+
+def wait_match_list(p, best):
+    """Waits for the stop box's list of matches, its best entry current, and returns its entries."""
+    def shown():
+        for lst in a11y.find_all(a11y.fresh(p.app), Role.LIST, where=lambda l: a11y.has_state(l, State.SHOWING)):
+            items = a11y.children(a11y.fresh(lst))
+            if items and a11y.name(items[0]) == best and a11y.has_state(items[0], State.SELECTED):
+                return [a11y.name(i) for i in items]
+        return None
+    return poll.until(shown, 5.0, "the list of matches with %r current" % best)
+
+
+def test_typed_however_found_with_return(ctx):
+    """A text typed on the other layout, or a word from inside a name, finds the stop with Return"""
+    p = ctx.launch()
+    ctx.step("\",f[vtnmtdf\" (Бахметьева on the Latin layout) drops down Бахметьева; Return takes it")
+    type_into_box(p, 1, ",f[vtnmtdf")
+    wait_match_list(p, "Бахметьева")
+    equal(p.box_text(1), ",f[vtnmtdf", "the typed text while the list is open")
+    x11.key("Return")
+    wait_box_text(p, 1, "Бахметьева", "Return to take the current match")
+    wait_box_text(p, 2, "Бахметьева", "the second box to follow")
+    find(p, ["12а"], "1")
+
+    berezka = "Ателье \"Березка\" (Пешестрелецкая)"
+    ctx.step("a word from inside a name: \"Пешестрелецкая\"")
+    type_into_box(p, 1, "Пешестрелецкая")
+    wait_match_list(p, berezka)
+    x11.key("Return")
+    wait_box_text(p, 1, berezka, "Return to take the current match")
+    codes = stop_codes(ctx, berezka)
+    find(p, codes, str(len(codes)))
