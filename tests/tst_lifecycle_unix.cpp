@@ -60,7 +60,7 @@ void TestLifecycleUnix::namedPipeForSettingsNeitherBlocksNorIsReplaced()
     QVERIFY(openedOnTheDefaults);
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, u"Unable to write to "_qs + QDir::toNativeSeparators(settingsPath()) + u'.');
-    struct stat st {};
+    struct stat st = {};
     QCOMPARE(::lstat(pipe.constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
 }

@@ -38,7 +38,7 @@ namespace {
 
 struct stat statusOf(const QString &path)
 {
-    struct stat st {};
+    struct stat st = {};
     ::lstat(QFile::encodeName(path).constData(), &st);
     return st;
 }
@@ -143,8 +143,8 @@ struct SyncWatch {
     {
         if (!seen)
             return;
-        struct stat synced {};
-        struct stat named {};
+        struct stat synced = {};
+        struct stat named = {};
         ::fstat(fd, &synced);
         ::lstat(path.constData(), &named);
         seen->append({S_ISDIR(synced.st_mode), synced.st_ino, named.st_ino});

@@ -48,7 +48,7 @@ private:
 // folder owner's, so nobody can plant one there to aim root's writes elsewhere.
 bool mayFollow(const QByteArray &link, const struct stat &linkStatus)
 {
-    struct stat folder {};
+    struct stat folder = {};
     if (::stat(folderOf(link).constData(), &folder) != 0)
         return false;
     const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
@@ -60,7 +60,7 @@ bool mayFollow(const QByteArray &link, const struct stat &linkStatus)
 std::optional<QByteArray> resolveLinks(QByteArray path)
 {
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat status {};
+        struct stat status = {};
         if (::lstat(path.constData(), &status) != 0)
             return errno == ENOENT ? std::optional(path) : std::nullopt;
         if (!S_ISLNK(status.st_mode))
@@ -94,12 +94,12 @@ void removeLeftovers(int folder, const QByteArray &base)
     while (const dirent *entry = ::readdir(dir)) {
         if (!isTempName(QByteArrayView(entry->d_name, qsizetype(std::strlen(entry->d_name))), base))
             continue;
-        struct stat named {};
+        struct stat named = {};
         if (::fstatat(folder, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode)
             || named.st_uid != ::geteuid())
             continue;
         const Fd fd(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat opened {};
+        struct stat opened = {};
         if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || opened.st_ino != named.st_ino
             || opened.st_dev != named.st_dev || opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
@@ -123,7 +123,7 @@ int createTemp(int folder, const QByteArray &base, bool replacing, QByteArray &n
         int locked;
         while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
-        struct stat status {};
+        struct stat status = {};
         // A cleanup running in a second copy may have taken the name away before the lock.
         if (locked == 0 && ::fstat(fd, &status) == 0 && status.st_nlink > 0)
             return fd;
@@ -166,7 +166,7 @@ Contents read(const QString &path, qsizetype limit)
     const std::optional<QByteArray> native = resolveLinks(QFile::encodeName(path));
     if (!native)
         return {Found::NotRegular, {}};
-    struct stat status {};
+    struct stat status = {};
     if (::lstat(native->constData(), &status) != 0)
         return {errno == ENOENT ? Found::Missing : Found::Unreadable, {}};
     if (!S_ISREG(status.st_mode))
@@ -209,7 +209,7 @@ bool replace(const QString &targetPath, const QByteArrayList &pieces)
     if (!folder.valid())
         return false;
 
-    struct stat old {};
+    struct stat old = {};
     const bool replacing = ::fstatat(folder.get(), base.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!replacing && errno != ENOENT)
         return false;

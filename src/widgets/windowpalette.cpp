@@ -9,6 +9,7 @@ struct RoleColours {
 };
 
 // The toolkit's own light scheme, on a white ground; disabled controls grey out as they do there.
+// clang-format off: a row a role, as the table reads
 constexpr RoleColours kColours[] = {
     {QPalette::Window, 0xffffffff, 0xffffffff},
     {QPalette::WindowText, 0xff000000, 0xffbebebe},
@@ -31,6 +32,7 @@ constexpr RoleColours kColours[] = {
     {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc},
     {QPalette::ToolTipText, 0xff000000, 0xff000000},
 };
+// clang-format on
 
 }  // namespace
 
