@@ -40,9 +40,12 @@ namespace {
 // the number of rows, the rows, and then the memo's text to the end of the file.
 QByteArray shownContent(const TMainForm &w)
 {
-    QStringList lines{w.ComboBox1->currentText(), w.ComboBox2->currentText(),
-                      w.ComboBox2->isEnabled() ? QStringLiteral("1") : QStringLiteral("0"), w.Label8->text(),
-                      w.Label4->text(), QString::number(w.ListBox1->count())};
+    QStringList lines{w.ComboBox1->currentText(),
+                      w.ComboBox2->currentText(),
+                      w.ComboBox2->isEnabled() ? QStringLiteral("1") : QStringLiteral("0"),
+                      w.Label8->text(),
+                      w.Label4->text(),
+                      QString::number(w.ListBox1->count())};
     for (int i = 0; i < w.ListBox1->count(); ++i)
         lines.append(w.ListBox1->item(i)->text());
     return (lines.join(u'\n') + u'\n' + w.Memo3->toPlainText()).toUtf8();

@@ -35,8 +35,9 @@ QByteArray markOf(const QByteArray &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     // Each write syncs to disk: in memory where the system has such a folder, runs stay fast.
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/fuzz_settings-XXXXXX")
-                                                                       : QDir::tempPath() + QStringLiteral("/fuzz_settings-XXXXXX"));
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/fuzz_settings-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/fuzz_settings-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("options.ini"));
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     {

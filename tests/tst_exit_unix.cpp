@@ -278,7 +278,8 @@ void TestExit::exitWithoutClosingWritesTheChoices_data()
     QTest::newRow("exit() after a stop typed in the second box")
         << u"type-second"_qs << 1 << "[program]\nselect=0\nfirst=12\nsecond=" + typed + "\n";
     // The window has written them; what changes the file afterwards stays.
-    QTest::newRow("exit() after the window wrote writes nothing more") << u"close"_qs << 0 << QByteArray("; changed after the exit\n");
+    QTest::newRow("exit() after the window wrote writes nothing more")
+        << u"close"_qs << 0 << QByteArray("; changed after the exit\n");
 }
 
 // A copy of this test program plays the program, ended by exit() as a library

@@ -49,23 +49,17 @@ void TestJokes::parse_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("one text") << u"Только одна."_qs << QStringList{u"Только одна."_qs};
-    QTest::newRow("two texts") << u"Первая\n%\nВторая"_qs
-                               << QStringList{u"Первая"_qs, u"Вторая"_qs};
+    QTest::newRow("two texts") << u"Первая\n%\nВторая"_qs << QStringList{u"Первая"_qs, u"Вторая"_qs};
     QTest::newRow("inner line break kept")
-        << u"- Куда едем?\n- Домой.\n%\nВторая"_qs
-        << QStringList{u"- Куда едем?\n- Домой."_qs, u"Вторая"_qs};
+        << u"- Куда едем?\n- Домой.\n%\nВторая"_qs << QStringList{u"- Куда едем?\n- Домой."_qs, u"Вторая"_qs};
     QTest::newRow("final newline is not part of the last text")
         << u"Первая\n%\nВторая\n"_qs << QStringList{u"Первая"_qs, u"Вторая"_qs};
-    QTest::newRow("empty line inside a text kept")
-        << u"Начало\n\nКонец\n"_qs << QStringList{u"Начало\n\nКонец"_qs};
-    QTest::newRow("CRLF input")
-        << u"- Раз\r\n- Два\r\n%\r\nТри\r\n"_qs
-        << QStringList{u"- Раз\n- Два"_qs, u"Три"_qs};
+    QTest::newRow("empty line inside a text kept") << u"Начало\n\nКонец\n"_qs << QStringList{u"Начало\n\nКонец"_qs};
+    QTest::newRow("CRLF input") << u"- Раз\r\n- Два\r\n%\r\nТри\r\n"_qs << QStringList{u"- Раз\n- Два"_qs, u"Три"_qs};
     QTest::newRow("a CR without LF is text, also at the very end")
         << u"Раз\rДва\r\n%\r\nТри\r"_qs << QStringList{u"Раз\rДва"_qs, u"Три\r"_qs};
     QTest::newRow("percent that is not alone on its line is text")
-        << u"Скидка 50%\n %\n%%\n% \n%\nВторая"_qs
-        << QStringList{u"Скидка 50%\n %\n%%\n% "_qs, u"Вторая"_qs};
+        << u"Скидка 50%\n %\n%%\n% \n%\nВторая"_qs << QStringList{u"Скидка 50%\n %\n%%\n% "_qs, u"Вторая"_qs};
     QTest::newRow("separator at start, end and twice adds no empty text")
         << u"%\nПервая\n%\n%\nВторая\n%\n"_qs << QStringList{u"Первая"_qs, u"Вторая"_qs};
     QTest::newRow("empty input") << QString() << QStringList();

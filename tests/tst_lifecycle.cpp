@@ -90,9 +90,8 @@ void TestLifecycle::settingsRoundTrip_data()
     QTest::addColumn<int>("second");
     QTest::addColumn<QByteArray>("written");
 
-    QTest::newRow("two stops 10 and 20")
-        << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n") << false << 10 << 20
-        << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n");
+    QTest::newRow("two stops 10 and 20") << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n") << false << 10
+                                         << 20 << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20\n");
     QTest::newRow("single stop copies first into second")
         << QByteArray("[program]\nselect=1\nfirst=5\nsecond=20\n") << true << 5 << 5
         << QByteArray("[program]\nselect=1\nfirst=5\nsecond=5\n");
@@ -102,12 +101,10 @@ void TestLifecycle::settingsRoundTrip_data()
     QTest::newRow("positions outside the table leave no stop")
         << QByteArray("[program]\nselect=0\nfirst=-5\nsecond=100000\n") << false << -1 << -1
         << QByteArray("[program]\nselect=0\nfirst=-1\nsecond=-1\n");
-    QTest::newRow("any non-zero select is on, $ hex")
-        << QByteArray("[program]\nselect=-7\nfirst=$11\n") << true << 17 << 17
-        << QByteArray("[program]\nselect=1\nfirst=17\nsecond=17\n");
-    QTest::newRow("binary garbage and no section")
-        << QByteArray("\x00\xff\xfe garbage\nselect=0\n", 21) << true << 0 << 0
-        << QByteArray("[program]\nselect=1\nfirst=0\nsecond=0\n");
+    QTest::newRow("any non-zero select is on, $ hex") << QByteArray("[program]\nselect=-7\nfirst=$11\n") << true << 17
+                                                      << 17 << QByteArray("[program]\nselect=1\nfirst=17\nsecond=17\n");
+    QTest::newRow("binary garbage and no section") << QByteArray("\x00\xff\xfe garbage\nselect=0\n", 21) << true << 0
+                                                   << 0 << QByteArray("[program]\nselect=1\nfirst=0\nsecond=0\n");
 }
 
 void TestLifecycle::settingsRoundTrip()

@@ -74,8 +74,9 @@ QStringList misfits(QWidget *window)
         if (auto *label = qobject_cast<QLabel *>(w)) {
             if (label->text().isEmpty())
                 continue;
-            captions.append({w, label->wordWrap() ? QSize(w->width(), label->heightForWidth(w->width()))
-                                                  : label->sizeHint(), w->geometry()});
+            captions.append(
+                {w, label->wordWrap() ? QSize(w->width(), label->heightForWidth(w->width())) : label->sizeHint(),
+                 w->geometry()});
         } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
             const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w)
                                   + style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
@@ -95,8 +96,11 @@ QStringList misfits(QWidget *window)
     for (const Caption &c : std::as_const(captions)) {
         const QRect place = c.widget->geometry();
         if (c.needed.width() > place.width() || c.needed.height() > place.height())
-            found.append(u"%1: text of %2x%3 in %4x%5"_qs.arg(name(c.widget)).arg(c.needed.width()).arg(c.needed.height())
-                             .arg(place.width()).arg(place.height()));
+            found.append(u"%1: text of %2x%3 in %4x%5"_qs.arg(name(c.widget))
+                             .arg(c.needed.width())
+                             .arg(c.needed.height())
+                             .arg(place.width())
+                             .arg(place.height()));
         if (!c.widget->parentWidget()->rect().contains(place))
             found.append(u"%1: outside %2"_qs.arg(name(c.widget), name(c.widget->parentWidget())));
         for (const Caption &other : std::as_const(captions)) {
@@ -126,8 +130,16 @@ class TestMainForm : public QObject, public WindowFixture
     Q_OBJECT
 
 private slots:
-    void init() { setUp(); start(); }
-    void cleanup() { tearDown(); expectNoError(); }
+    void init()
+    {
+        setUp();
+        start();
+    }
+    void cleanup()
+    {
+        tearDown();
+        expectNoError();
+    }
 
     void firstStart();
     void typingCompletesAndBackspaceClears();
@@ -188,7 +200,6 @@ private slots:
     void clickFocusSelectsTheWholeText();
     void returnPressesTheFocusedButton_data();
     void returnPressesTheFocusedButton();
-
 };
 
 void TestMainForm::firstStart()
@@ -405,8 +416,8 @@ void TestMainForm::textSetFromOutsideSelects_data()
     const int all = int(first.size());
     QTest::newRow("full name replaces the text")
         << first << Route::Replace << 0 << all << u"17 квартал"_qs << u"17 квартал"_qs << u"17 квартал"_qs << QString();
-    QTest::newRow("full name as the value") << first << Route::Value << 0 << 0 << u"Мира"_qs << u"Мира"_qs
-                                            << u"Мира"_qs << QString();
+    QTest::newRow("full name as the value")
+        << first << Route::Value << 0 << 0 << u"Мира"_qs << u"Мира"_qs << u"Мира"_qs << QString();
     QTest::newRow("full name in other letter case")
         << first << Route::Replace << 0 << all << u"МИРА"_qs << u"Мира"_qs << u"Мира"_qs << QString();
     QTest::newRow("first letters complete")
@@ -418,8 +429,8 @@ void TestMainForm::textSetFromOutsideSelects_data()
     QTest::newRow("deleting the end does not complete again")
         << u"Бахметьева"_qs << Route::Delete << 3 << 10 << QString() << u"Бах"_qs << QString() << QString();
     const QString longer = u"Беговая (после ост. Геологоразведка)"_qs;
-    QTest::newRow("deleting to a full name selects it") << longer << Route::Delete << 7 << int(longer.size()) << QString()
-                                                        << u"Беговая"_qs << u"Беговая"_qs << QString();
+    QTest::newRow("deleting to a full name selects it") << longer << Route::Delete << 7 << int(longer.size())
+                                                        << QString() << u"Беговая"_qs << u"Беговая"_qs << QString();
     QTest::newRow("deleting everything") << first << Route::Delete << 0 << all << QString() << QString() << QString()
                                          << QString();
 }
@@ -452,10 +463,18 @@ void TestMainForm::textSetFromOutsideSelects()
     QAccessibleEditableTextInterface *editable = edit->editableTextInterface();
     QVERIFY(editable);
     switch (route) {
-    case Route::Replace: editable->replaceText(offset, end, text); break;
-    case Route::Insert: editable->insertText(offset, text); break;
-    case Route::Delete: editable->deleteText(offset, end); break;
-    case Route::Value: edit->setText(QAccessible::Value, text); break;
+    case Route::Replace:
+        editable->replaceText(offset, end, text);
+        break;
+    case Route::Insert:
+        editable->insertText(offset, text);
+        break;
+    case Route::Delete:
+        editable->deleteText(offset, end);
+        break;
+    case Route::Value:
+        edit->setText(QAccessible::Value, text);
+        break;
     }
 
     QCOMPARE(box->currentText(), shown);
@@ -477,8 +496,8 @@ void TestMainForm::textSetFromOutsideIsFound()
     QAccessibleInterface *find = QAccessible::queryAccessibleInterface(form->Button1);
     find->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     // The action clicks as the button's own shortcut does: pressed now, released shortly after.
-    QTRY_COMPARE(form->ListBox1->codes(), (QStringList{u"136в"_qs, u"2н"_qs, u"3б"_qs, u"41"_qs, u"6"_qs, u"6м"_qs,
-                                                   u"91"_qs}));
+    QTRY_COMPARE(form->ListBox1->codes(),
+                 (QStringList{u"136в"_qs, u"2н"_qs, u"3б"_qs, u"41"_qs, u"6"_qs, u"6м"_qs, u"91"_qs}));
 }
 
 // A name that begins another, earlier name still selects its own stop when set whole.
@@ -539,9 +558,8 @@ void TestMainForm::twoStopFind_data()
         << u"Волгоградская"_qs << u"Баррикадная"_qs
         << QStringList{u"136в"_qs, u"2н"_qs, u"3б"_qs, u"41"_qs, u"6"_qs, u"6м"_qs, u"91"_qs} << u"7"_qs;
     QTest::newRow("same stop twice: repeats squared")
-        << u"Мира"_qs << u"Мира"_qs
-        << QStringList{u"12а"_qs, u"12а"_qs, u"12а"_qs, u"12а"_qs, u"49б"_qs, u"49м"_qs, u"67"_qs, u"68"_qs,
-                       u"76а"_qs, u"8"_qs}
+        << u"Мира"_qs << u"Мира"_qs << QStringList{u"12а"_qs, u"12а"_qs, u"12а"_qs, u"12а"_qs, u"49б"_qs,
+                                                   u"49м"_qs, u"67"_qs,  u"68"_qs,  u"76а"_qs, u"8"_qs}
         << u"10"_qs;
 }
 
@@ -607,7 +625,8 @@ void TestMainForm::routeClickShowsDescription_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("description");
 
-    QTest::newRow("one of four sharing a text") << u"Цирк"_qs << u"1нв"_qs << u"Северный мост — ВОГРЭС — Северный мост"_qs;
+    QTest::newRow("one of four sharing a text")
+        << u"Цирк"_qs << u"1нв"_qs << u"Северный мост — ВОГРЭС — Северный мост"_qs;
     QTest::newRow("key not matched by its prefix") << u"Машмет"_qs << u"14в"_qs << u"Отрожка — Машмет"_qs;
     QTest::newRow("code without an entry") << u"Волгоградская"_qs << u"65 "_qs << QString();
     QTest::newRow("letters swapped") << u"Бахметьева"_qs << u"12а"_qs << u"Жел. Вокзал — Пирогова — Комарова"_qs;
@@ -731,9 +750,8 @@ void TestMainForm::linksOpenAndLightUp()
 {
     const QColor blue(0, 0, 160), red(255, 0, 0);
     QCOMPARE(form->Label9->text(), u"Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"_qs);
-    QCOMPARE(form->Label7->text(),
-             u"Обсуждение программы на форуме "_qs + buildconfig::hostOf(buildconfig::forumBase())
-                 + u"/ - вопросы/предложения/ошибки"_qs);
+    QCOMPARE(form->Label7->text(), u"Обсуждение программы на форуме "_qs + buildconfig::hostOf(buildconfig::forumBase())
+                                       + u"/ - вопросы/предложения/ошибки"_qs);
     QCOMPARE(form->Label9->color(), blue);
 
     QTest::mouseMove(form->Label9, QPoint(10, 5));
@@ -765,8 +783,8 @@ void TestMainForm::screenReaderNames_data()
     QTest::newRow("count, read by its text") << u"Label8"_qs << u"10"_qs << true;
     QTest::newRow("stops in the table") << u"Label4"_qs << u"290"_qs << true;
     QTest::newRow("joke") << u"Memo3"_qs << u"Анекдот"_qs << true;
-    QTest::newRow("program page link")
-        << u"Label9"_qs << u"Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"_qs << true;
+    QTest::newRow("program page link") << u"Label9"_qs << u"Справочник маршрутов Воронежа ЗЕЛТА. Страница программы"_qs
+                                       << true;
     QTest::newRow("about") << u"Button2"_qs << u"О программе"_qs << true;
     QTest::newRow("exit") << u"Button3"_qs << u"Выход"_qs << true;
 }
@@ -788,7 +806,8 @@ void TestMainForm::screenReaderNames()
 // label it is labelled by.
 void TestMainForm::stopBoxesAreLabelled()
 {
-    const QList<std::pair<QWidget *, QWidget *>> pairs{{form->ComboBox1, form->Label1}, {form->ComboBox2, form->Label2}};
+    const QList<std::pair<QWidget *, QWidget *>> pairs{{form->ComboBox1, form->Label1},
+                                                       {form->ComboBox2, form->Label2}};
     for (const auto &[box, label] : pairs) {
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
         const auto labels = iface->relations(QAccessible::Label);
@@ -870,8 +889,8 @@ void TestMainForm::tabOrder()
     form->CheckBox1->setChecked(false);  // the second box takes focus only when enabled
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
-    QList<QWidget *> expected{form->ComboBox1, form->ComboBox2, form->Button1, form->CheckBox1, form->Button2,
-                              form->Button3,   form->Memo3,     form->ListBox1};
+    QList<QWidget *> expected{form->ComboBox1, form->ComboBox2, form->Button1, form->CheckBox1,
+                              form->Button2,   form->Button3,   form->Memo3,   form->ListBox1};
     if (routeShown)
         expected.append({form->number, form->AllStops});
     expected.append({form->Label9, form->Label7, form->ComboBox1});
@@ -1095,10 +1114,10 @@ void TestMainForm::oneActivationOpensOnePage_data()
     const QString a = u"52ав"_qs, b = u"1нв"_qs;
     // A screen reader's one click when it misses the pointer's move: two clicks arriving as a
     // double click, and its press action, before them or after.
-    QTest::newRow("Orca's click and its fallbacks") << QStringList{u"double click"_qs, u"press action"_qs}
-                                                    << QStringList{a};
-    QTest::newRow("Orca's fallbacks, its clicks late") << QStringList{u"press action"_qs, u"double click"_qs}
-                                                       << QStringList{a};
+    QTest::newRow("Orca's click and its fallbacks")
+        << QStringList{u"double click"_qs, u"press action"_qs} << QStringList{a};
+    QTest::newRow("Orca's fallbacks, its clicks late")
+        << QStringList{u"press action"_qs, u"double click"_qs} << QStringList{a};
     QTest::newRow("a double click") << QStringList{u"double click"_qs} << QStringList{a};
     QTest::newRow("a click, then the press action") << QStringList{u"click"_qs, u"press action"_qs} << QStringList{a};
     QTest::newRow("the press action alone") << QStringList{u"press action"_qs} << QStringList{a};
@@ -1121,7 +1140,9 @@ void TestMainForm::oneActivationOpensOnePage()
     QFETCH(QStringList, pages);
     form->ComboBox1->setSelectedIndex(stop(u"Цирк"_qs));
     QTest::mouseClick(form->Button1, Qt::LeftButton);
-    const auto choose = [&](const QString &code) { clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(code))); };
+    const auto choose = [&](const QString &code) {
+        clickRow(form->ListBox1, int(form->ListBox1->codes().indexOf(code)));
+    };
     choose(u"52ав"_qs);
     LinkLabel *link = form->number;
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
@@ -1223,7 +1244,9 @@ void TestMainForm::rowsTellTheirTerminals()
     // What the row's accessible cell reads (the cells are asked once: with assistive technology
     // off, as in this test, Qt does not renew them when the list is filled again).
     const auto description = [&](int row) {
-        return form->ListBox1->model()->data(form->ListBox1->model()->index(row, 0), Qt::AccessibleDescriptionRole).toString();
+        return form->ListBox1->model()
+            ->data(form->ListBox1->model()->index(row, 0), Qt::AccessibleDescriptionRole)
+            .toString();
     };
     const auto rowOf = [&](const QString &code) { return int(form->ListBox1->codes().indexOf(code)); };
 

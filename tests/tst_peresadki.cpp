@@ -134,10 +134,10 @@ void TestPeresadki::fixture_data()
                                                  u"3 до «Школа», там 1"_qs};
     QTest::newRow("two changes") << 10 << 13 << Outcome::TwoChanges
                                  << QStringList{u"6 до «Лес», там 7 до «Дом», там 8"_qs};
-    QTest::newRow("more change stops than named") << 15 << 19 << Outcome::OneChange
-                                                  << QStringList{u"20 до «А1» или «А2» и ещё 1, там 21"_qs};
-    QTest::newRow("trailing space: another route, so a change") << 6 << 8 << Outcome::OneChange
-                                                               << QStringList{u"65  до «Мостик», там 65"_qs};
+    QTest::newRow("more change stops than named")
+        << 15 << 19 << Outcome::OneChange << QStringList{u"20 до «А1» или «А2» и ещё 1, там 21"_qs};
+    QTest::newRow("trailing space: another route, so a change")
+        << 6 << 8 << Outcome::OneChange << QStringList{u"65  до «Мостик», там 65"_qs};
     QTest::newRow("a route at both ends: no change") << 1 << 3 << Outcome::Direct << QStringList{};
     // Routes 1 and 2 meet at Мост and Рынок, the ends themselves: that is a ride without a change.
     QTest::newRow("change stop equal to an end") << 1 << 2 << Outcome::Direct << QStringList{};
@@ -263,8 +263,9 @@ void TestPeresadki::shippedTable()
     }
     std::sort(all.begin(), all.end(), before);
     // A code twice on a line is one route.
-    all.erase(std::unique(all.begin(), all.end(), [](const Journey &x, const Journey &y) { return x.codes == y.codes; }),
-              all.end());
+    all.erase(
+        std::unique(all.begin(), all.end(), [](const Journey &x, const Journey &y) { return x.codes == y.codes; }),
+        all.end());
     const Journeys worst = network.journeys(mostA, mostB);
     QCOMPARE(worst.list.size() + worst.more, qsizetype(all.size()));
     QCOMPARE(worst.list.size(), peresadki::kMaxTwoChangeJourneys);

@@ -26,7 +26,6 @@
 #include <QScrollBar>
 #include <QTest>
 
-
 namespace {
 
 const QString kLink = u"Как доехать с пересадкой"_qs;
@@ -117,8 +116,16 @@ class TestPeresadkiForm : public QObject, public WindowFixture
     Q_OBJECT
 
 private slots:
-    void init() { setUp(); start(); }
-    void cleanup() { tearDown(); expectNoError(); }
+    void init()
+    {
+        setUp();
+        start();
+    }
+    void cleanup()
+    {
+        tearDown();
+        expectNoError();
+    }
 
     void linkOnlyAfterNoDirectRouteForTwoStops_data();
     void linkOnlyAfterNoDirectRouteForTwoStops();
@@ -166,12 +173,12 @@ void TestPeresadkiForm::linkOnlyAfterNoDirectRouteForTwoStops_data()
     QTest::addColumn<QString>("count");
     QTest::addColumn<bool>("link");
 
-    QTest::newRow("two stops, no direct route") << false << u"Бахметьева"_qs << u"Репное"_qs << u"нет прямых"_qs
-                                                << true;
+    QTest::newRow("two stops, no direct route")
+        << false << u"Бахметьева"_qs << u"Репное"_qs << u"нет прямых"_qs << true;
     QTest::newRow("two stops with direct routes") << false << u"Бахметьева"_qs << u"Мира"_qs << u"2"_qs << false;
     QTest::newRow("one stop") << true << u"Бахметьева"_qs << u"Репное"_qs << u"1"_qs << false;
-    QTest::newRow("two stops, no stop chosen in the first box") << false << QString() << u"Репное"_qs << u"0"_qs
-                                                                << false;
+    QTest::newRow("two stops, no stop chosen in the first box")
+        << false << QString() << u"Репное"_qs << u"0"_qs << false;
 }
 
 void TestPeresadkiForm::linkOnlyAfterNoDirectRouteForTwoStops()
@@ -436,8 +443,9 @@ void TestPeresadkiForm::twoChangesListedUpToThirtyAndCounted()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.windowTitle(), u"С пересадкой: Начало → Конец"_qs);
-    QCOMPARE(w.Summary->text(),
-             u"Прямых маршрутов нет, с одной пересадкой тоже не доехать. С двумя пересадками: 35 вариантов в 35 строках."_qs);
+    QCOMPARE(
+        w.Summary->text(),
+        u"Прямых маршрутов нет, с одной пересадкой тоже не доехать. С двумя пересадками: 35 вариантов в 35 строках."_qs);
     QCOMPARE(w.Journeys->count(), 30);
     // Equal in change stops: the codes decide, as the result list orders them ("M10" before "M2").
     QCOMPARE(w.Journeys->item(0)->text(), u"A до «Въезд 0», там M0 до «Выезд 0», там B"_qs);

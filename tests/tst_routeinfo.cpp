@@ -73,7 +73,7 @@ void TestRouteInfo::parseTable()
     QCOMPARE(table.size(), 2);
     QCOMPARE(table[0].key, u"1"_qs);
     QCOMPARE(table[0].description, u"А — Б"_qs);
-    QCOMPARE(table[1].key, u"2 "_qs);             // the key keeps every character
+    QCOMPARE(table[1].key, u"2 "_qs);            // the key keeps every character
     QCOMPARE(table[1].description, u"В\tГ"_qs);  // only the first TAB separates
     QVERIFY(!routeinfo::lookup(table, u"2"_qs));
 }

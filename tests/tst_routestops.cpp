@@ -27,12 +27,11 @@ namespace {
 
 // Positions: 0 Мира, 1 Цирк, 2 Вокзал, 3 Пустая, 4 Отрожка, 5 Кольцо.
 const QStringList kFixture{
-    u"Мира|12а|5|12а"_qs,     // one code twice on a stop
-    u"Цирк|65|65 |12а"_qs,    // codes that differ only by a trailing space
-    u"Вокзал|65|7"_qs,        // 7 at this stop only
-    u"Пустая"_qs,             // no codes; its empty slot 1 is no code either
-    u"Отрожка|5|65"_qs,
-    u"Кольцо|2н|136в"_qs,
+    u"Мира|12а|5|12а"_qs,   // one code twice on a stop
+    u"Цирк|65|65 |12а"_qs,  // codes that differ only by a trailing space
+    u"Вокзал|65|7"_qs,      // 7 at this stop only
+    u"Пустая"_qs,           // no codes; its empty slot 1 is no code either
+    u"Отрожка|5|65"_qs,    u"Кольцо|2н|136в"_qs,
 };
 
 const RouteStops *findRoute(const QList<RouteStops> &all, const QString &code)

@@ -43,7 +43,9 @@ QString searchState(const TMainForm *f)
                        f->ComboBox1->currentText() + u'#' + QString::number(f->ComboBox1->selectedIndex()),
                        f->ComboBox2->currentText() + u'#' + QString::number(f->ComboBox2->selectedIndex()),
                        f->ComboBox2->isEnabled() ? u"second enabled"_qs : u"second disabled"_qs,
-                       f->ListBox1->codes().join(u','), f->Label8->text(), f->number->text()}
+                       f->ListBox1->codes().join(u','),
+                       f->Label8->text(),
+                       f->number->text()}
         .join(u" | "_qs);
 }
 
@@ -58,8 +60,16 @@ class TestRouteWindow : public QObject, public WindowFixture
     Q_OBJECT
 
 private slots:
-    void init() { setUp(); start(); }
-    void cleanup() { tearDown(); expectNoError(); }
+    void init()
+    {
+        setUp();
+        start();
+    }
+    void cleanup()
+    {
+        tearDown();
+        expectNoError();
+    }
 
     void linkOnlyWhileARouteShows();
     void linkLooksLikeALinkBesideTheCode();
@@ -358,8 +368,12 @@ void TestRouteWindow::startsASearchAsTheRiderWould()
     w->Stops->setCurrentRow(int(rows(w->Stops).indexOf(chosen)));
     QListWidgetItem *row = w->Stops->currentItem();
     switch (how) {
-    case Start::FromButton: QTest::mouseClick(w->FromButton, Qt::LeftButton); break;
-    case Start::ToButton: QTest::mouseClick(w->ToButton, Qt::LeftButton); break;
+    case Start::FromButton:
+        QTest::mouseClick(w->FromButton, Qt::LeftButton);
+        break;
+    case Start::ToButton:
+        QTest::mouseClick(w->ToButton, Qt::LeftButton);
+        break;
     case Start::ReturnOnRow:
         w->Stops->setFocus();
         QTest::keyClick(w->Stops, Qt::Key_Return);

@@ -161,8 +161,8 @@ void TestRows::fixture_data()
         << u"S"_qs << u"E"_qs << Outcome::TwoChanges
         << QStringList{u"a1 или a2 или a3 или a4 до «X1», там mA до «Y1», там e1 или e2 или e3 или e4 или e5"_qs}
         << QList<int>{20} << QList<int>{20};
-    QTest::newRow("a route at both ends: no rows") << u"Цирк"_qs << u"Б"_qs << Outcome::Direct << QStringList{}
-                                                   << QList<int>{} << QList<int>{};
+    QTest::newRow("a route at both ends: no rows")
+        << u"Цирк"_qs << u"Б"_qs << Outcome::Direct << QStringList{} << QList<int>{} << QList<int>{};
     QTest::newRow("no route calls") << u"Поле"_qs << u"А"_qs << Outcome::NoStop << QStringList{} << QList<int>{}
                                     << QList<int>{};
     QTest::newRow("nothing joins") << u"А"_qs << u"Q"_qs << Outcome::Unjoinable << QStringList{} << QList<int>{}
@@ -218,7 +218,8 @@ void TestRows::shippedTable()
             const Rows rows = maker.rows(a, b);
             QCOMPARE(rows.outcome, all.outcome);
             const QList<Journey> kept = ungrouped(rows);
-            QVERIFY2(kept.size() == all.list.size() && sameSet(kept, all.list), qPrintable(u"%1 → %2"_qs.arg(a).arg(b)));
+            QVERIFY2(kept.size() == all.list.size() && sameSet(kept, all.list),
+                     qPrintable(u"%1 → %2"_qs.arg(a).arg(b)));
             if (all.outcome == Outcome::OneChange) {
                 QVERIFY(rows.more.isEmpty());
                 oneChangeRows.push_back(rows.list.size());

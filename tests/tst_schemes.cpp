@@ -222,8 +222,8 @@ void TestSchemes::captionsLegibleOnDarkScheme()
     const QRect area = captionArea(widget, form.get());
     QVERIFY(!area.isEmpty());
     const Legibility l = legibility(image, area);
-    QVERIFY2(l.ratio >= 4.5, qPrintable(u"%1: %2 on %3 is %4:1"_qs.arg(control, hex(l.text), hex(l.ground))
-                                            .arg(l.ratio, 0, 'f', 2)));
+    QVERIFY2(l.ratio >= 4.5,
+             qPrintable(u"%1: %2 on %3 is %4:1"_qs.arg(control, hex(l.text), hex(l.ground)).arg(l.ratio, 0, 'f', 2)));
     // And the ground is the window's light one, whatever the scheme.
     QVERIFY2(luminance(l.ground) > 0.7, qPrintable(hex(l.ground)));
 }

@@ -95,9 +95,7 @@ void TestSettings::parseInt_data()
     const auto ok = [](const char *name, const QString &text, int value) {
         QTest::newRow(name) << text << true << value;
     };
-    const auto none = [](const char *name, const QString &text) {
-        QTest::newRow(name) << text << false << 0;
-    };
+    const auto none = [](const char *name, const QString &text) { QTest::newRow(name) << text << false << 0; };
 
     ok("zero", u"0"_qs, 0);
     ok("decimal", u"42"_qs, 42);
@@ -203,8 +201,8 @@ void TestSettings::readInteger_data()
     row("section name is whole", "[programs]\nfirst=5\n", -7);
     row("key name is whole", "[program]\nfirst2=5\nfirs=6\n", -7);
     row("upper case section and key in file", "[PROGRAM]\nFIRST=5\n", 5);
-    QTest::newRow("mixed case names asked for") << true << QByteArray("[program]\nfirst=5\n")
-                                                << u"PrOgRaM"_qs << u"First"_qs << 5;
+    QTest::newRow("mixed case names asked for")
+        << true << QByteArray("[program]\nfirst=5\n") << u"PrOgRaM"_qs << u"First"_qs << 5;
     row("blanks around names and value", "  [ program ]\t\n  first \t=  5 \t\n", 5);
     row("comment after header", "[program] ; remembered state\nfirst=5\n", 5);
     row("comment line is not a key", "[program]\n;first=3\nfirst=4\n", 4);
@@ -225,8 +223,7 @@ void TestSettings::readInteger_data()
     row("binary byte in the value", raw("[program]\nfirst=5\x00\n"), -7);
     row("non-ASCII byte in the value", "[program]\nfirst=5\xa0\n", -7);
     row("NUL inside the key name", raw("[program]\nfir\x00st=5\nfirst=6\n"), 6);
-    row("100,000-character line before the key",
-        "[program]\n" + QByteArray(100000, 'q') + "\nfirst=5\n", 5);
+    row("100,000-character line before the key", "[program]\n" + QByteArray(100000, 'q') + "\nfirst=5\n", 5);
     row("100,000-character key line ignored", "[program]\n" + QByteArray(100000, 'k') + "=1\nfirst=5\n", 5);
     row("number followed by 100,000 spaces", "[program]\nfirst=5" + QByteArray(100000, ' ') + "\n", 5);
     row("100,000 spaces before a number", "[program]\nfirst=" + QByteArray(100000, ' ') + "5\n", 5);
@@ -237,7 +234,8 @@ void TestSettings::readInteger_data()
     row("UTF-8 mark later in the file is no mark", "[other]\n\xEF\xBB\xBF[program]\nfirst=5\n", -7);
     row("UTF-16LE", le(u"[program]\r\nfirst=5\r\n"_qs), 5);
     row("UTF-16BE", be(u"[program]\r\nfirst=5\r\n"_qs), 5);
-    row("UTF-16 with Cyrillic names around", le(u"; настройки\n[остановки]\nfirst=1\n[Program]\nключ=2\nFirst = 0x0A\n"_qs), 10);
+    row("UTF-16 with Cyrillic names around",
+        le(u"; настройки\n[остановки]\nfirst=1\n[Program]\nключ=2\nFirst = 0x0A\n"_qs), 10);
     row("UTF-16 with an odd last byte", be(u"[program]\nfirst=5"_qs) + "\x35", 5);
     row("UTF-16 fullwidth digit is no digit", le(u"[program]\nfirst=\uFF15\n"_qs), -7);
     row("lone CR line ends", "[program]\rselect=1\rfirst=5\r", 5);
@@ -288,8 +286,9 @@ void TestSettings::hugeFile()
     QList<quint32> noise(30 * 1024 * 1024 / sizeof(quint32));
     QRandomGenerator(20240601).fillRange(noise.data(), noise.size());
     const QByteArray head = "; generated\n"
-        + QByteArray(reinterpret_cast<const char *>(noise.constData()), noise.size() * sizeof(quint32))
-        + "\n";
+                            + QByteArray(reinterpret_cast<const char *>(noise.constData()),
+                                         noise.size() * sizeof(quint32))
+                            + "\n";
     testfiles::writeAll(path, head + "[Program]\r\nFirst = 0x1F\r\n");
 
     QCOMPARE(settings::readInteger(path, kSection, u"first"_qs, -7), 31);
@@ -341,12 +340,10 @@ void TestSettings::writeExisting_data()
                       "second=1\nother=9\n\n[tail]\nk=v\n")
         << QByteArray("; state of the window\n[view]\nzoom=3\n\n[program]\nselect=0\n; stops\nfirst=10\n"
                       "second=20\nother=9\n\n[tail]\nk=v\n");
-    QTest::newRow("CR LF kept")
-        << QByteArray("[program]\r\nselect=1\r\nfirst=0\r\nsecond=1\r\n")
-        << QByteArray("[program]\r\nselect=0\r\nfirst=10\r\nsecond=20\r\n");
-    QTest::newRow("mixed endings kept per line")
-        << QByteArray("[program]\nselect=1\r\nfirst=0\nsecond=1\r\n")
-        << QByteArray("[program]\nselect=0\r\nfirst=10\nsecond=20\r\n");
+    QTest::newRow("CR LF kept") << QByteArray("[program]\r\nselect=1\r\nfirst=0\r\nsecond=1\r\n")
+                                << QByteArray("[program]\r\nselect=0\r\nfirst=10\r\nsecond=20\r\n");
+    QTest::newRow("mixed endings kept per line") << QByteArray("[program]\nselect=1\r\nfirst=0\nsecond=1\r\n")
+                                                 << QByteArray("[program]\nselect=0\r\nfirst=10\nsecond=20\r\n");
     QTest::newRow("names keep their case and spacing")
         << QByteArray("  [ PROGRAM ] ;x\nSELECT = 1 \t\n\tFirst=\t0x0A\nsecond =\n")
         << QByteArray("  [ PROGRAM ] ;x\nSELECT = 0 \t\n\tFirst=\t10\nsecond =20\n");
@@ -360,8 +357,7 @@ void TestSettings::writeExisting_data()
         << QByteArray("[program]\r\nfirst=3\r\n\r\n[other]\r\n")
         << QByteArray("[program]\r\nfirst=10\r\nselect=0\r\nsecond=20\r\n\r\n[other]\r\n");
     QTest::newRow("section ends the file without a line ending")
-        << QByteArray("[program]\nselect=1")
-        << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20");
+        << QByteArray("[program]\nselect=1") << QByteArray("[program]\nselect=0\nfirst=10\nsecond=20");
     QTest::newRow("missing section appended")
         << QByteArray("[other]\nfirst=1\n")
         << QByteArray("[other]\nfirst=1\n[program]\nselect=0\nfirst=10\nsecond=20\n");
@@ -454,11 +450,10 @@ void TestSettings::encodingsAndLineEndsKept_data()
     QTest::newRow("UTF-8 mark kept, its section found")
         << QByteArray("\xEF\xBB\xBF[program]\nselect=1\nfirst=0\n")
         << QByteArray("\xEF\xBB\xBF[program]\nselect=0\nfirst=10\nsecond=20\n");
-    QTest::newRow("UTF-8 mark alone")
-        << QByteArray("\xEF\xBB\xBF") << QByteArray("\xEF\xBB\xBF[program]\nselect=0\nfirst=10\nsecond=20\n");
-    QTest::newRow("UTF-16LE with CR LF")
-        << le(u"; ёлка\r\n[program]\r\nselect=1\r\n"_qs)
-        << le(u"; ёлка\r\n[program]\r\nselect=0\r\nfirst=10\r\nsecond=20\r\n"_qs);
+    QTest::newRow("UTF-8 mark alone") << QByteArray("\xEF\xBB\xBF")
+                                      << QByteArray("\xEF\xBB\xBF[program]\nselect=0\nfirst=10\nsecond=20\n");
+    QTest::newRow("UTF-16LE with CR LF") << le(u"; ёлка\r\n[program]\r\nselect=1\r\n"_qs)
+                                         << le(u"; ёлка\r\n[program]\r\nselect=0\r\nfirst=10\r\nsecond=20\r\n"_qs);
     QTest::newRow("UTF-16BE, section appended")
         << be(u"[другое]\nключ=1\n"_qs) << be(u"[другое]\nключ=1\n[program]\n"_qs + three);
     QTest::newRow("UTF-16 mark alone") << le(QString()) << le(u"[program]\n"_qs + three);
@@ -472,7 +467,8 @@ void TestSettings::encodingsAndLineEndsKept_data()
     QTest::newRow("lone CR, section appended after a last line without ending")
         << QByteArray("[other]\rk=v") << QByteArray("[other]\rk=v\r[program]\rselect=0\rfirst=10\rsecond=20\r");
     QTest::newRow("the first line ending decides")
-        << QByteArray("; a\r[other]\nk=v\r\n") << QByteArray("; a\r[other]\nk=v\r\n[program]\rselect=0\rfirst=10\rsecond=20\r");
+        << QByteArray("; a\r[other]\nk=v\r\n")
+        << QByteArray("; a\r[other]\nk=v\r\n[program]\rselect=0\rfirst=10\rsecond=20\r");
     QTest::newRow("a line keeps its own ending, added lines take the first")
         << QByteArray("[program]\r\nfirst=1\r") << QByteArray("[program]\r\nfirst=10\rselect=0\r\nsecond=20\r\n");
 }
@@ -495,8 +491,8 @@ void TestSettings::leftoversOfInterruptedWritesRemoved()
     const QStringList leftovers = {u"options.ini.AbCdEf"_qs, u"options.ini.qwerty"_qs, u"options.ini.ZZZZZZ"_qs};
     for (const QString &name : leftovers)
         writeOldFile(dir.filePath(name), "[program]\nfirst=");
-    const QStringList kept = {u"options.ini.abc"_qs, u"options.ini.abcdefg"_qs, u"options.ini.abc12d"_qs,
-                              u"options.ini.ab-cde"_qs, u"options.ini.bak"_qs, u"other.ini.AbCdEf"_qs,
+    const QStringList kept = {u"options.ini.abc"_qs,    u"options.ini.abcdefg"_qs, u"options.ini.abc12d"_qs,
+                              u"options.ini.ab-cde"_qs, u"options.ini.bak"_qs,     u"other.ini.AbCdEf"_qs,
                               u"options.iniXAbCdEf"_qs};
     for (const QString &name : kept)
         writeOldFile(dir.filePath(name), "user's own");

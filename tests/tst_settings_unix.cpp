@@ -57,7 +57,8 @@ bool endsInTime(const QString &folder, Fn fn)
     });
     const bool inTime = ended.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     while (ended.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-        for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::System | QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo &entry :
+             QDir(folder).entryInfoList(QDir::System | QDir::AllEntries | QDir::NoDotAndDotDot)) {
             const QByteArray pipe = QFile::encodeName(entry.filePath());
             if (!S_ISFIFO(statusOf(entry.filePath()).st_mode))
                 continue;
@@ -79,7 +80,7 @@ bool writeSparse(const QString &path, qint64 size, const QByteArray &tail)
     if (fd < 0)
         return false;
     const bool ok = ::ftruncate(fd, off_t(size)) == 0
-        && ::pwrite(fd, tail.constData(), size_t(tail.size()), off_t(size - tail.size())) == tail.size();
+                    && ::pwrite(fd, tail.constData(), size_t(tail.size()), off_t(size - tail.size())) == tail.size();
     ::close(fd);
     return ok;
 }
@@ -323,7 +324,7 @@ void TestSettingsUnix::onlyARegularFileIsReadOrReplaced()
     case Special::Socket: {
         socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         QVERIFY(socketFd >= 0);
-        sockaddr_un address {};
+        sockaddr_un address{};
         address.sun_family = AF_UNIX;
         QVERIFY(size_t(native.size()) < sizeof address.sun_path);
         std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
@@ -361,10 +362,11 @@ void TestSettingsUnix::writeThroughLinks_data()
     QTest::addColumn<QString>("target");     // the file the write replaces
     QTest::addColumn<bool>("targetExists");
 
-    QTest::newRow("relative link") << QStringList{u"options.ini -> real/target.ini"_qs} << u"real/target.ini"_qs << true;
-    QTest::newRow("chain of two links")
-        << QStringList{u"options.ini -> middle.ini"_qs, u"middle.ini -> real/target.ini"_qs} << u"real/target.ini"_qs
-        << true;
+    QTest::newRow("relative link") << QStringList{u"options.ini -> real/target.ini"_qs} << u"real/target.ini"_qs
+                                   << true;
+    QTest::newRow("chain of two links") << QStringList{u"options.ini -> middle.ini"_qs,
+                                                       u"middle.ini -> real/target.ini"_qs}
+                                        << u"real/target.ini"_qs << true;
     QTest::newRow("link relative to its own folder")
         << QStringList{u"options.ini -> real/link.ini"_qs, u"real/link.ini -> target.ini"_qs} << u"real/target.ini"_qs
         << true;
@@ -415,7 +417,8 @@ void TestSettingsUnix::linksPipesAndLockedFilesAreNoLeftovers()
     QVERIFY(QFile::link(elsewhere.filePath(u"target"_qs), dir.filePath(u"options.ini.LinkLk"_qs)));
     QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(u"options.ini.PipePp"_qs)).constData(), 0644), 0);
     testfiles::writeAll(dir.filePath(u"options.ini.Locked"_qs), "being written");
-    const int busy = ::open(QFile::encodeName(dir.filePath(u"options.ini.Locked"_qs)).constData(), O_RDONLY | O_CLOEXEC);
+    const int busy = ::open(QFile::encodeName(dir.filePath(u"options.ini.Locked"_qs)).constData(),
+                            O_RDONLY | O_CLOEXEC);
     QVERIFY(busy >= 0);
     QCOMPARE(::flock(busy, LOCK_EX), 0);
     auto expected = snapshot(dir.path());
@@ -504,8 +507,7 @@ void TestSettingsUnix::othersLeftoversInASharedFolderStay()
 
     settings::writeIntegers(path, kSection, kThree);
 
-    QCOMPARE(entriesOf(dir.path()),
-             (QStringList{u"options.ini"_qs, u"options.ini.Theirs"_qs}));
+    QCOMPARE(entriesOf(dir.path()), (QStringList{u"options.ini"_qs, u"options.ini.Theirs"_qs}));
     QCOMPARE(testfiles::readAll(others), QByteArray("another user's file"));
 }
 
@@ -583,10 +585,9 @@ void TestSettingsUnix::contentsReachTheDiskBeforeTheRename()
     });
     QVERIFY2(file != seen.end(), "the new contents were not synced before the rename");
     const ino_t folderInode = statusOf(dir.path()).st_ino;
-    QVERIFY2(std::any_of(file, seen.end(),
-                         [&](const SyncSeen &s) {
-                             return s.directory && s.inode == folderInode && s.inodeAtPath == newInode;
-                         }),
+    QVERIFY2(std::any_of(
+                 file, seen.end(),
+                 [&](const SyncSeen &s) { return s.directory && s.inode == folderInode && s.inodeAtPath == newInode; }),
              "the folder was not synced after the rename");
 #endif
 }
@@ -596,9 +597,12 @@ void TestSettingsUnix::concurrentWritersNeverExposeAPartialFile()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(u"options.ini"_qs);
-    const QByteArray start = "; shared\n[program]\nselect=1\nfirst=0\nsecond=0\n[other]\nx=1\n" + QByteArray(8192, ';') + "\n";
-    const QByteArray byA = "; shared\n[program]\nselect=1\nfirst=111\nsecond=111\n[other]\nx=1\n" + QByteArray(8192, ';') + "\n";
-    const QByteArray byB = "; shared\n[program]\nselect=0\nfirst=222\nsecond=222\n[other]\nx=1\n" + QByteArray(8192, ';') + "\n";
+    const QByteArray start = "; shared\n[program]\nselect=1\nfirst=0\nsecond=0\n[other]\nx=1\n" + QByteArray(8192, ';')
+                             + "\n";
+    const QByteArray byA = "; shared\n[program]\nselect=1\nfirst=111\nsecond=111\n[other]\nx=1\n"
+                           + QByteArray(8192, ';') + "\n";
+    const QByteArray byB = "; shared\n[program]\nselect=0\nfirst=222\nsecond=222\n[other]\nx=1\n"
+                           + QByteArray(8192, ';') + "\n";
     testfiles::writeAll(path, start);
 
     std::atomic<int> writersLeft{2};
@@ -639,8 +643,8 @@ void TestSettingsUnix::userConfigFolder_data()
     QTest::addColumn<QString>("expected");          // "<account>": the account's home from the password database
 
     QTest::newRow("XDG_CONFIG_HOME absolute") << QByteArray("/srv/cfg/") << QByteArray("/home/u") << u"/srv/cfg"_qs;
-    QTest::newRow("XDG_CONFIG_HOME relative is ignored") << QByteArray("rel/cfg") << QByteArray("/home/u")
-                                                         << u"/home/u/.config"_qs;
+    QTest::newRow("XDG_CONFIG_HOME relative is ignored")
+        << QByteArray("rel/cfg") << QByteArray("/home/u") << u"/home/u/.config"_qs;
     QTest::newRow("XDG_CONFIG_HOME empty") << QByteArray("") << QByteArray("/home/u") << u"/home/u/.config"_qs;
     QTest::newRow("only HOME") << QByteArray() << QByteArray("/home/u") << u"/home/u/.config"_qs;
     QTest::newRow("HOME unset") << QByteArray() << QByteArray() << u"<account>/.config"_qs;

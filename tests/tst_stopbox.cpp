@@ -18,15 +18,9 @@ namespace {
 
 // Two names where one begins the other, two that share their first letters; two that share
 // a word no name begins with.
-const QStringList kNames = {u"Аптека"_qs,
-                            u"Бахметьева"_qs,
-                            u"Баррикадная"_qs,
-                            u"Беговая"_qs,
-                            u"Беговая (после ост. Геологоразведка)"_qs,
-                            u"Мира"_qs,
-                            u"Площадь Ленина"_qs,
-                            u"Улица Ленина"_qs,
-                            u"Цирк"_qs};
+const QStringList kNames = {
+    u"Аптека"_qs, u"Бахметьева"_qs,     u"Баррикадная"_qs,  u"Беговая"_qs, u"Беговая (после ост. Геологоразведка)"_qs,
+    u"Мира"_qs,   u"Площадь Ленина"_qs, u"Улица Ленина"_qs, u"Цирк"_qs};
 
 // The box's list of matches, once the rider's typing has made it.
 QAbstractItemView *matchList(const StopBox *box)
@@ -109,7 +103,7 @@ void TestStopBox::selectionMoves_data()
     QTest::addColumn<int>("start");      // set by the program before the row begins; its text all highlighted
     QTest::addColumn<QString>("typed");  // then typed before the row begins
     QTest::addColumn<Move>("move");
-    QTest::addColumn<QString>("what");   // the letters, key, stop or text of the move
+    QTest::addColumn<QString>("what");  // the letters, key, stop or text of the move
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("selectionSignals");  // selectedIndexChanged
@@ -148,7 +142,8 @@ void TestStopBox::selectionMoves_data()
     QTest::newRow("picking the selected stop again")
         << 5 << QString() << Move::Pick << u"Мира"_qs << 5 << u"Мира"_qs << 0 << 1;
 
-    QTest::newRow("full name set from outside") << 1 << QString() << Move::SetText << u"Мира"_qs << 5 << u"Мира"_qs << 1 << 1;
+    QTest::newRow("full name set from outside")
+        << 1 << QString() << Move::SetText << u"Мира"_qs << 5 << u"Мира"_qs << 1 << 1;
     QTest::newRow("first letters set from outside complete")
         << none << QString() << Move::SetText << u"бег"_qs << 3 << u"Беговая"_qs << 1 << 1;
     QTest::newRow("shortened text set from outside leaves none")
@@ -157,10 +152,10 @@ void TestStopBox::selectionMoves_data()
         << 1 << QString() << Move::SetText << u"Бахметьева"_qs << 1 << u"Бахметьева"_qs << 0 << 0;
 
     QTest::newRow("set by the program") << 1 << QString() << Move::SetByProgram << u"5"_qs << 5 << u"Мира"_qs << 1 << 0;
-    QTest::newRow("set by the program to none") << 1 << QString() << Move::SetByProgram << u"-1"_qs << none << QString()
-                                                << 1 << 0;
-    QTest::newRow("set by the program past the table") << 1 << QString() << Move::SetByProgram << u"99"_qs << none
-                                                       << QString() << 1 << 0;
+    QTest::newRow("set by the program to none")
+        << 1 << QString() << Move::SetByProgram << u"-1"_qs << none << QString() << 1 << 0;
+    QTest::newRow("set by the program past the table")
+        << 1 << QString() << Move::SetByProgram << u"99"_qs << none << QString() << 1 << 0;
     QTest::newRow("set by the program to the selected stop")
         << 5 << QString() << Move::SetByProgram << u"5"_qs << 5 << u"Мира"_qs << 0 << 0;
 }
@@ -235,9 +230,8 @@ void TestStopBox::matchListKeys_data()
     QTest::newRow("Down stops on the last")
         << u"ленина"_qs << QStringList{u"Down"_qs, u"Down"_qs, u"Down"_qs, u"Return"_qs} << 7 << u"Улица Ленина"_qs
         << false << 1;
-    QTest::newRow("Up stops on the first")
-        << u"ленина"_qs << QStringList{u"Down"_qs, u"Up"_qs, u"Up"_qs, u"Return"_qs} << 6 << u"Площадь Ленина"_qs
-        << false << 1;
+    QTest::newRow("Up stops on the first") << u"ленина"_qs << QStringList{u"Down"_qs, u"Up"_qs, u"Up"_qs, u"Return"_qs}
+                                           << 6 << u"Площадь Ленина"_qs << false << 1;
     QTest::newRow("Escape keeps the typed text")
         << u"ленина"_qs << QStringList{u"Escape"_qs} << none << u"ленина"_qs << false << 0;
     QTest::newRow("the other layout") << u",fhhbrflyfz"_qs << enter << 2 << u"Баррикадная"_qs << false << 1;
@@ -245,8 +239,7 @@ void TestStopBox::matchListKeys_data()
     QTest::newRow("a slip") << u"Бахметева"_qs << enter << 1 << u"Бахметьева"_qs << false << 1;
     QTest::newRow("typing on after the list opened")
         << u"леннина пл"_qs << enter << 6 << u"Площадь Ленина"_qs << false << 1;
-    QTest::newRow("no stop matches: Return takes nothing")
-        << u"щщщщ"_qs << enter << none << u"щщщщ"_qs << true << 0;
+    QTest::newRow("no stop matches: Return takes nothing") << u"щщщщ"_qs << enter << none << u"щщщщ"_qs << true << 0;
     QTest::newRow("a prefix completes inline, with no list")
         << u"Бах"_qs << QStringList{} << 1 << u"Бахметьева"_qs << false << 0;
     QTest::newRow("Backspace to a prefix closes the list")

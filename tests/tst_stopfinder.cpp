@@ -156,18 +156,19 @@ void TestStopFinder::ordersManyMatches_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("whole name, then prefix, then word") << u"беговая"_qs
+    QTest::newRow("whole name, then prefix, then word")
+        << u"беговая"_qs
         << QStringList{u"Беговая"_qs, u"Беговая (после ост. Геологоразведка)"_qs, u"Магазин \"Провиант\" (Беговая)"_qs};
-    QTest::newRow("a word of many names, table order") << u"января"_qs
-        << QStringList{u"9 Января"_qs, u"Пятерочка (9 Января)"_qs, u"Торпедо (9 Января)"_qs};
+    QTest::newRow("a word of many names, table order")
+        << u"января"_qs << QStringList{u"9 Января"_qs, u"Пятерочка (9 Января)"_qs, u"Торпедо (9 Января)"_qs};
     QTest::newRow("exact words before loose letters") << u"березов"_qs << QStringList{u"Березовая Роща"_qs};
     QTest::newRow("exact before the other layout before slips") << u"ltgj"_qs << QStringList{u"Депо Отрожка"_qs};
-    QTest::newRow("every word in another order before some words") << u"труда проспект"_qs
-        << QStringList{u"Проспект Труда"_qs, u"Випласт (Проспект Труда)"_qs};
-    QTest::newRow("a cut-short word is not written out alone") << u"плацдарм"_qs
-        << QStringList{u"Чижовский плацдарм"_qs};
-    QTest::newRow("whole name before a slip of a longer one") << u"садовод"_qs
-        << QStringList{u"Магазин \"Садовод\""_qs};
+    QTest::newRow("every word in another order before some words")
+        << u"труда проспект"_qs << QStringList{u"Проспект Труда"_qs, u"Випласт (Проспект Труда)"_qs};
+    QTest::newRow("a cut-short word is not written out alone")
+        << u"плацдарм"_qs << QStringList{u"Чижовский плацдарм"_qs};
+    QTest::newRow("whole name before a slip of a longer one")
+        << u"садовод"_qs << QStringList{u"Магазин \"Садовод\""_qs};
 }
 
 void TestStopFinder::ordersManyMatches()
@@ -347,8 +348,9 @@ QStringList Typist::latin(const QString &name) const
 {
     // Three schemes riders use: the passport one, the English one, the chat one.
     const QString base = u"абвгдезиклмнопрстуф"_qs;
-    const QStringList baseLatin = {u"a"_qs, u"b"_qs, u"v"_qs, u"g"_qs, u"d"_qs, u"e"_qs, u"z"_qs, u"i"_qs, u"k"_qs,
-                                   u"l"_qs, u"m"_qs, u"n"_qs, u"o"_qs, u"p"_qs, u"r"_qs, u"s"_qs, u"t"_qs, u"u"_qs, u"f"_qs};
+    const QStringList baseLatin = {u"a"_qs, u"b"_qs, u"v"_qs, u"g"_qs, u"d"_qs, u"e"_qs, u"z"_qs,
+                                   u"i"_qs, u"k"_qs, u"l"_qs, u"m"_qs, u"n"_qs, u"o"_qs, u"p"_qs,
+                                   u"r"_qs, u"s"_qs, u"t"_qs, u"u"_qs, u"f"_qs};
     const auto scheme = [&](std::initializer_list<std::pair<QChar, const char *>> rest) {
         std::map<QChar, QString> s;
         for (qsizetype i = 0; i < base.size(); ++i)
@@ -357,15 +359,48 @@ QStringList Typist::latin(const QString &name) const
             s[c] = QString::fromLatin1(l);
         return s;
     };
-    static const auto passport = scheme({{u'ё', "e"}, {u'ж', "zh"}, {u'й', "i"}, {u'х', "kh"}, {u'ц', "ts"},
-                                         {u'ч', "ch"}, {u'ш', "sh"}, {u'щ', "shch"}, {u'ъ', "ie"}, {u'ы', "y"},
-                                         {u'ь', ""}, {u'э', "e"}, {u'ю', "iu"}, {u'я', "ia"}});
-    static const auto english = scheme({{u'ё', "yo"}, {u'ж', "zh"}, {u'й', "y"}, {u'х', "kh"}, {u'ц', "ts"},
-                                        {u'ч', "ch"}, {u'ш', "sh"}, {u'щ', "shch"}, {u'ъ', ""}, {u'ы', "y"},
-                                        {u'ь', "'"}, {u'э', "e"}, {u'ю', "yu"}, {u'я', "ya"}});
-    static const auto chat = scheme({{u'ё', "e"}, {u'ж', "zh"}, {u'й', "j"}, {u'х', "h"}, {u'ц', "c"},
-                                     {u'ч', "ch"}, {u'ш', "sh"}, {u'щ', "sch"}, {u'ъ', ""}, {u'ы', "y"},
-                                     {u'ь', ""}, {u'э', "e"}, {u'ю', "ju"}, {u'я', "ja"}});
+    static const auto passport = scheme({{u'ё', "e"},
+                                         {u'ж', "zh"},
+                                         {u'й', "i"},
+                                         {u'х', "kh"},
+                                         {u'ц', "ts"},
+                                         {u'ч', "ch"},
+                                         {u'ш', "sh"},
+                                         {u'щ', "shch"},
+                                         {u'ъ', "ie"},
+                                         {u'ы', "y"},
+                                         {u'ь', ""},
+                                         {u'э', "e"},
+                                         {u'ю', "iu"},
+                                         {u'я', "ia"}});
+    static const auto english = scheme({{u'ё', "yo"},
+                                        {u'ж', "zh"},
+                                        {u'й', "y"},
+                                        {u'х', "kh"},
+                                        {u'ц', "ts"},
+                                        {u'ч', "ch"},
+                                        {u'ш', "sh"},
+                                        {u'щ', "shch"},
+                                        {u'ъ', ""},
+                                        {u'ы', "y"},
+                                        {u'ь', "'"},
+                                        {u'э', "e"},
+                                        {u'ю', "yu"},
+                                        {u'я', "ya"}});
+    static const auto chat = scheme({{u'ё', "e"},
+                                     {u'ж', "zh"},
+                                     {u'й', "j"},
+                                     {u'х', "h"},
+                                     {u'ц', "c"},
+                                     {u'ч', "ch"},
+                                     {u'ш', "sh"},
+                                     {u'щ', "sch"},
+                                     {u'ъ', ""},
+                                     {u'ы', "y"},
+                                     {u'ь', ""},
+                                     {u'э', "e"},
+                                     {u'ю', "ju"},
+                                     {u'я', "ja"}});
     return {transliterate(name, passport), transliterate(name, english), transliterate(name, chat)};
 }
 

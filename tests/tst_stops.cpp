@@ -21,15 +21,15 @@ void TestStops::parseLine_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("codes");
 
-    QTest::newRow("bar right after the name") << u"Бахметьева|12а"_qs << u"Бахметьева"_qs << 2 << QStringList{u"12а"_qs};
+    QTest::newRow("bar right after the name")
+        << u"Бахметьева|12а"_qs << u"Бахметьева"_qs << 2 << QStringList{u"12а"_qs};
     QTest::newRow("repeated code kept twice")
         << u"Мира|12а|8|12а"_qs << u"Мира"_qs << 4 << QStringList{u"12а"_qs, u"8"_qs, u"12а"_qs};
     QTest::newRow("trailing space belongs to the code")
         << u"Волгоградская|41|65 "_qs << u"Волгоградская"_qs << 3 << QStringList{u"41"_qs, u"65 "_qs};
     QTest::newRow("no bar: a stop without routes") << u"Тупик"_qs << u"Тупик"_qs << 1 << QStringList{};
     QTest::newRow("bar at the end: one empty code") << u"Конечная|"_qs << u"Конечная"_qs << 2 << QStringList{u""_qs};
-    QTest::newRow("empty fields are codes too")
-        << u"A||x|"_qs << u"A"_qs << 4 << QStringList{u""_qs, u"x"_qs, u""_qs};
+    QTest::newRow("empty fields are codes too") << u"A||x|"_qs << u"A"_qs << 4 << QStringList{u""_qs, u"x"_qs, u""_qs};
     QTest::newRow("empty line") << QString() << QString() << 1 << QStringList{};
     QTest::newRow("name that is only a bar") << u"|5"_qs << QString() << 2 << QStringList{u"5"_qs};
 }
@@ -46,7 +46,7 @@ void TestStops::parseLine()
     QCOMPARE(parsedName, name);
     QCOMPARE(stop.count, count);
     QCOMPARE(stop.codes(), codes);
-    QCOMPARE(stop.slot(0), QString());           // slot 0 is never written
+    QCOMPARE(stop.slot(0), QString());          // slot 0 is never written
     QCOMPARE(stop.slot(count + 1), QString());  // nor anything past count
 }
 

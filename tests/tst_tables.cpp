@@ -12,13 +12,12 @@
 namespace {
 
 // Routes with a description that no stop lists.
-const QStringList kUnlistedRoutes =
-    u"101 102 102а 111а 113сд 120т 124 14 14н 22в 28 301 "
-    u"302 303 306в 310 312а 312д 322 361а 366 366в 371 382 "
-    u"386 41а 59б 60с 61 65а 68т 78а 99"_qs.split(u' ');
+const QStringList kUnlistedRoutes = u"101 102 102а 111а 113сд 120т 124 14 14н 22в 28 301 "
+                                    u"302 303 306в 310 312а 312д 322 361а 366 366в 371 382 "
+                                    u"386 41а 59б 60с 61 65а 68т 78а 99"_qs.split(u' ');
 
 // Codes on stop lines that have no description; the last two end in a space.
-const QStringList kUndescribedCodes = {u"2"_qs, u"7"_qs, u"59"_qs, u"14а"_qs, u"5ас"_qs,
+const QStringList kUndescribedCodes = {u"2"_qs,   u"7"_qs,     u"59"_qs,  u"14а"_qs, u"5ас"_qs,
                                        u"80н"_qs, u"113дс"_qs, u"65 "_qs, u"80 "_qs};
 
 // Lines kept exactly as they came to us, repeats and stray spaces included.
@@ -31,10 +30,9 @@ const QList<QPair<QString, QString>> kFixedLines = {
     {u"Волгоградская"_qs, u"2т|3в|13т|74а|75а|91|2н|136в|3б|6|6м|7|41|65 "_qs},
     {u"Магазин \"Курский\""_qs, u"38н|50а|80 "_qs},
     {u"Машмет"_qs, u"26а|26т|65|14в|11|26н|14в|1к|1в|25а|26н|29н|7с|59ас|48|1|121|91|122|51|39"_qs},
-    {u"Цирк"_qs,
-     u"1|105|11н|120в|125|136в|13т|1в|1к|1кв|1кс|1нв|1нс|20|20м|21|22н|25|25а|26а|26н|26т|27|27в|27к|"
-     u"27н|3|35|35к|37|39|42|49|5|50|50а|52|52а|52ав|55|56|59а|5а|69т|70|75б|77|77в|7с|7т|80|88|88а|"
-     u"89|8н|93|96|4к"_qs},
+    {u"Цирк"_qs, u"1|105|11н|120в|125|136в|13т|1в|1к|1кв|1кс|1нв|1нс|20|20м|21|22н|25|25а|26а|26н|26т|27|27в|27к|"
+                 u"27н|3|35|35к|37|39|42|49|5|50|50а|52|52а|52ав|55|56|59а|5а|69т|70|75б|77|77в|7с|7т|80|88|88а|"
+                 u"89|8н|93|96|4к"_qs},
 };
 
 // Descriptions that came with the table; keys in one row share their text.

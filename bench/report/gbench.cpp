@@ -50,10 +50,10 @@ InProcess inProcessOf(std::map<std::string, std::string> &object)
 
 InProcessFigures runGoogleBenchmark(const Options &o)
 {
-    const Child c =
-        run({o.dir + "/zelta_bench", "--benchmark_repetitions=" + std::to_string(kRepetitions),
-             "--benchmark_report_aggregates_only=true", "--benchmark_format=json", "--benchmark_min_time=" + o.minTime},
-            offscreenEnv(), o.dir + "/zelta_bench.log");
+    const Child c = run({o.dir + "/zelta_bench", "--benchmark_repetitions=" + std::to_string(kRepetitions),
+                         "--benchmark_report_aggregates_only=true", "--benchmark_format=json",
+                         "--benchmark_min_time=" + o.minTime},
+                        offscreenEnv(), o.dir + "/zelta_bench.log");
     if (!exitedNormally(c))
         fail("zelta_bench failed; see zelta_bench.log beside it");
     std::istringstream in(c.out);

@@ -97,8 +97,8 @@ void writeContents(const Options &o)
     for (const char *seed : kSeeds) {
         auto env = offscreenEnv();
         env["ZELTA_BENCH_CONTENT"] = contentFile(o, seed);
-        const Child c =
-            run({o.dir + "/start_full", freshSettings(o, "full"), seed}, env, o.dir + "/start_full.content.log");
+        const Child c = run({o.dir + "/start_full", freshSettings(o, "full"), seed}, env,
+                            o.dir + "/start_full.content.log");
         if (!exitedNormally(c) || readFile(contentFile(o, seed)).empty())
             fail("start_full did not write what it showed; see start_full.content.log");
     }

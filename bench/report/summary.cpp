@@ -68,10 +68,9 @@ std::string inProcessGoals(const Figures &f)
            + "with the most of them take " + fmt("%.1f", one) + " µs with one change and " + fmt("%.1f", two)
            + " µs with two; the journeys window's rows take " + fmt("%.1f", rowsOne) + " µs for the pair with the "
            + "most rows and " + fmt("%.1f", rowsTwo) + " µs for the pair with the most two-change journeys; the "
-           + "stops of every route take " + fmt("%.1f", routes) + " µs: "
-           + (ok ? "all within" : "NOT all within") + " the 1000 µs goal. The stop finder ranks all stops for the "
-           + "costliest typed text in " + fmt("%.1f", finder) + " µs: "
-           + within(finder <= kStopFinderLimitUs, "200 µs") + ".";
+           + "stops of every route take " + fmt("%.1f", routes) + " µs: " + (ok ? "all within" : "NOT all within")
+           + " the 1000 µs goal. The stop finder ranks all stops for the " + "costliest typed text in "
+           + fmt("%.1f", finder) + " µs: " + within(finder <= kStopFinderLimitUs, "200 µs") + ".";
 }
 
 std::string reference(const Figures &f)

@@ -140,7 +140,8 @@ void addRows(Table &t, const Figures &f)
 {
     for (const char *which : {"1", "2"}) {
         const InProcess &r = inProcess(f, std::string("BM_RowsWorstPair/") + which);
-        t.add({std::string("**the journeys window's rows of ") + (which[0] == '1' ? "the pair with the most rows" : "the pair with the most two-change journeys")
+        t.add({std::string("**the journeys window's rows of ")
+                   + (which[0] == '1' ? "the pair with the most rows" : "the pair with the most two-change journeys")
                    + " «" + r.label + "» (" + fmt("%.0f", value(r, "journeys")) + " journeys in "
                    + fmt("%.0f", value(r, "rows")) + " rows, " + fmt("%.0f", value(r, "listed_rows"))
                    + " listed), journeys found, gathered, ordered and cut, µs**",

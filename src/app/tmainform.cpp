@@ -144,7 +144,8 @@ QString TMainForm::aboutText()
         QStringLiteral("Программирование, поддержка в сети - ") + QStringLiteral(ZELTA_SECOND_AUTHOR),
         QStringLiteral("Официальный сайт проекта - ") + asWritten(kSiteBase),
         QStringLiteral("Воронеж, 2009 год"),
-    }.join(u'\n');
+    }
+        .join(u'\n');
 }
 
 void TMainForm::createControls()
@@ -479,9 +480,9 @@ void TMainForm::Button1Click()
         ComboBox1->update();
         if (tellMissingStop())
             return;
-        const QStringList found = CheckBox1->isChecked()
-                                      ? search::routesOfStop(ostanovki, ComboBox1->selectedIndex())
-                                      : search::commonRoutes(ostanovki, ComboBox1->selectedIndex(), ComboBox2->selectedIndex());
+        const QStringList found = CheckBox1->isChecked() ? search::routesOfStop(ostanovki, ComboBox1->selectedIndex())
+                                                         : search::commonRoutes(ostanovki, ComboBox1->selectedIndex(),
+                                                                                ComboBox2->selectedIndex());
         for (const QString &code : std::as_const(found))
             ListBox1->addCode(code);
         const bool anyFound = ListBox1->count() > 0;
@@ -505,15 +506,14 @@ bool TMainForm::tellMissingStop()
     const auto isStop = [this](const StopBox *box) {
         return box->selectedIndex() >= 0 && box->selectedIndex() < int(m_stopNames->rowCount());
     };
-    StopBox *box = !isStop(ComboBox1)                               ? ComboBox1
-                   : !CheckBox1->isChecked() && !isStop(ComboBox2) ? ComboBox2
-                                                                   : nullptr;
+    StopBox *box = !isStop(ComboBox1) ? ComboBox1 : !CheckBox1->isChecked() && !isStop(ComboBox2) ? ComboBox2 : nullptr;
     if (!box)
         return false;
     // A pasted page of text is told by its beginning, so the frame stays readable.
     constexpr int kMostShown = 40;
     const QString typed = box->currentText();
-    QString told = QStringLiteral("Нет остановки «") + (typed.size() > kMostShown ? typed.left(kMostShown) + u'…' : typed) + u'»';
+    QString told = QStringLiteral("Нет остановки «")
+                   + (typed.size() > kMostShown ? typed.left(kMostShown) + u'…' : typed) + u'»';
     if (const QString guess = box->guess(); !guess.isEmpty())
         told += QStringLiteral(". Может быть, «") + guess + QStringLiteral("»?");
     descr->setText(told);

@@ -153,9 +153,9 @@ private:
     LastChoices m_lastChoices;
     bool m_closed = false;
     bool m_written = false;
-    QPointer<TPeresadkiForm> m_peresadki;    // one such window at a time
-    QPointer<TRouteForm> m_routeForm;        // one at a time too; a Find leaves it open
-    int m_journeyFrom = -1;                  // the stops of the Find that offered the link
+    QPointer<TPeresadkiForm> m_peresadki;  // one such window at a time
+    QPointer<TRouteForm> m_routeForm;      // one at a time too; a Find leaves it open
+    int m_journeyFrom = -1;                // the stops of the Find that offered the link
     int m_journeyTo = -1;
     Announcement *m_announcement = nullptr;  // says what Find found to assistive technology
 };

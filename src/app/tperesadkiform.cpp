@@ -63,7 +63,8 @@ class JourneyItem : public QListWidgetItem
 {
 public:
     JourneyItem(const peresadki::Row &row, const QStringList &names, QListWidget *list)
-        : QListWidgetItem(peresadki::describe(row, names), list), m_codes(peresadki::codesOf(row))
+        : QListWidgetItem(peresadki::describe(row, names), list),
+          m_codes(peresadki::codesOf(row))
     {
     }
 
@@ -86,9 +87,11 @@ private:
 
 }  // namespace
 
-TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to,
-                               QWidget *owner, QPoint place)
-    : QDialog(owner), m_found(found), m_names(names)
+TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to, QWidget *owner,
+                               QPoint place)
+    : QDialog(owner),
+      m_found(found),
+      m_names(names)
 {
     setObjectName(QStringLiteral("PeresadkiForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -113,8 +116,8 @@ QString TPeresadkiForm::title(const QString &from, const QString &to)
 
 QString TPeresadkiForm::summary(const peresadki::Rows &found)
 {
-    const QString total = variants(peresadki::journeyCount(found.list) + peresadki::journeyCount(found.more))
-                          + u' ' + inRows(int(found.list.size() + found.more.size())) + u'.';
+    const QString total = variants(peresadki::journeyCount(found.list) + peresadki::journeyCount(found.more)) + u' '
+                          + inRows(int(found.list.size() + found.more.size())) + u'.';
     switch (found.outcome) {
     case peresadki::Outcome::OneChange:
         return QStringLiteral("Прямых маршрутов нет. С одной пересадкой: ") + total;
@@ -163,7 +166,8 @@ void TPeresadkiForm::createJourneyList()
     Journeys = new QListWidget(this);
     Journeys->setObjectName(QStringLiteral("Journeys"));
     Journeys->setAccessibleName(QStringLiteral("Варианты с пересадкой"));
-    Journeys->setAccessibleDescription(QStringLiteral("Выберите вариант, чтобы увидеть его маршруты и их конечные остановки"));
+    Journeys->setAccessibleDescription(
+        QStringLiteral("Выберите вариант, чтобы увидеть его маршруты и их конечные остановки"));
     Journeys->setSelectionMode(QAbstractItemView::SingleSelection);
     for (const peresadki::Row &j : std::as_const(m_found.list)) {
         auto *row = new JourneyItem(j, m_names, Journeys);

@@ -36,14 +36,16 @@ QPushButton *button(const QString &caption, const char *name, const QString &des
 
 bool isEnter(const QKeyEvent *key)
 {
-    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-           && !(key->modifiers() & ~Qt::KeypadModifier);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier);
 }
 
 }  // namespace
 
 TRouteForm::TRouteForm(const stops::Table &table, const QStringList &names, const QString &code, QWidget *owner)
-    : QDialog(owner), m_table(table), m_names(names), m_codes(routeinfo::routeCodes(table))
+    : QDialog(owner),
+      m_table(table),
+      m_names(names),
+      m_codes(routeinfo::routeCodes(table))
 {
     setObjectName(QStringLiteral("RouteForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -175,8 +177,8 @@ void TRouteForm::showRoute(const QString &code)
     const auto description = routeinfo::lookup(code);
     Terminals->setText(description ? QStringLiteral("Конечные: ") + *description
                                    : QStringLiteral("Конечных остановок в справочнике нет."));
-    Count->setText(QStringLiteral("Остановок: %1. Они в порядке справочника, а не по ходу маршрута.")
-                       .arg(m_route.stops.size()));
+    Count->setText(
+        QStringLiteral("Остановок: %1. Они в порядке справочника, а не по ходу маршрута.").arg(m_route.stops.size()));
     QStringList names;
     for (const int s : std::as_const(m_route.stops))
         names.append(m_names.value(s));

@@ -116,7 +116,7 @@ Journey Network::journeyOf(const Candidate &c, int length, const StopSet &ends) 
 }
 
 std::vector<Network::Candidate> Network::oneChange(const std::vector<int> &from, const std::vector<int> &to,
-                                                  const StopSet &ends) const
+                                                   const StopSet &ends) const
 {
     std::vector<Candidate> found;
     for (const int r1 : from) {
@@ -130,7 +130,7 @@ std::vector<Network::Candidate> Network::oneChange(const std::vector<int> &from,
 }
 
 std::vector<Network::Candidate> Network::twoChanges(const std::vector<int> &from, const std::vector<int> &to,
-                                                   const StopSet &ends) const
+                                                    const StopSet &ends) const
 {
     // Called only when no route of a meets one of b: the middle route calls at neither end, or a
     // single change would have been found.

@@ -22,8 +22,8 @@ struct Journey {
 };
 
 enum class Outcome {
-    NoStop,      // a or b is no record of the table, or no route calls there
-    Direct,      // a route calls at both: Find lists it, no change is needed
+    NoStop,  // a or b is no record of the table, or no route calls there
+    Direct,  // a route calls at both: Find lists it, no change is needed
     OneChange,
     TwoChanges,
     Unjoinable,  // two changes do not suffice
@@ -70,11 +70,12 @@ private:
     // (0 when there is none) and the ends as a set; the outcome says what was found.
     Outcome candidates(int a, int b, std::vector<Candidate> &found, int &length, StopSet &ends) const;
     // Orders the candidates and fills result with the listed journeys and how many more there are.
-    void listJourneys(std::vector<Candidate> &found, int length, const StopSet &ends, int limit, Journeys &result) const;
+    void listJourneys(std::vector<Candidate> &found, int length, const StopSet &ends, int limit,
+                      Journeys &result) const;
 
-    QStringList m_codes;                        // route id -> code
-    std::vector<int> m_rank;                    // route id -> place of its code in the result list's order
-    std::vector<StopSet> m_calls;               // route id -> stops it calls at
+    QStringList m_codes;           // route id -> code
+    std::vector<int> m_rank;       // route id -> place of its code in the result list's order
+    std::vector<StopSet> m_calls;  // route id -> stops it calls at
     std::array<std::vector<int>, stops::kMaxStops> m_routesAt;  // stop -> route ids, once each, in slot order
 };
 

@@ -103,7 +103,9 @@ qsizetype routeCount(const Row &row)
 }  // namespace
 
 RowMaker::RowMaker(const stops::Table &table)
-    : m_network(table), m_twin(m_network.m_calls.size()), m_busy(stops::kMaxStops)
+    : m_network(table),
+      m_twin(m_network.m_calls.size()),
+      m_busy(stops::kMaxStops)
 {
     for (int stop = 0; stop < stops::kMaxStops; ++stop)
         m_busy[size_t(stop)] = int(m_network.m_routesAt[size_t(stop)].size());
@@ -216,8 +218,7 @@ void RowMaker::merge(std::vector<Group> &groups, int leg, Sets &sets)
     std::vector<int> routes;
     for (size_t i = 0, end = 0; i < keyed.size(); i = end) {
         const quint64 first = keyed[i].first, second = keyed[i].second >> 32;
-        for (end = i + 1; end < keyed.size() && keyed[end].first == first && keyed[end].second >> 32 == second;
-             ++end) {
+        for (end = i + 1; end < keyed.size() && keyed[end].first == first && keyed[end].second >> 32 == second; ++end) {
         }
         int set = setOf(keyed[i]);
         if (end > i + 1) {
@@ -251,9 +252,8 @@ std::vector<Row> RowMaker::ordered(std::vector<Group> groups, const Sets &sets,
         k[2] = -routeCount(row);
         for (int leg = 0; leg < g.legs; ++leg) {
             qsizetype lowest = std::numeric_limits<int>::max();
-            sets.each(g.key[size_t(1 + leg)], [this, &lowest](int r) {
-                lowest = std::min<qsizetype>(lowest, m_network.m_rank[size_t(r)]);
-            });
+            sets.each(g.key[size_t(1 + leg)],
+                      [this, &lowest](int r) { lowest = std::min<qsizetype>(lowest, m_network.m_rank[size_t(r)]); });
             k[size_t(3 + leg)] = lowest;
         }
         keyed.emplace_back(k, std::move(row));

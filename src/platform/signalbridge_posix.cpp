@@ -60,7 +60,8 @@ bool startCatching()
         handled[i] = saved[i].sa_handler != SIG_IGN;
         if (!handled[i])
             continue;
-        struct sigaction action {};
+        struct sigaction action {
+        };
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;

@@ -5,7 +5,8 @@
 #include <QSystemTrayIcon>
 
 TrayWatch::TrayWatch(QObject *parent)
-    : QObject(parent), m_host(findTrayHost([this](bool present) { ownerChanged(present); }))
+    : QObject(parent),
+      m_host(findTrayHost([this](bool present) { ownerChanged(present); }))
 {
     m_present = m_host && m_host->presentAtStart();
 }

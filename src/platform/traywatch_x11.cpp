@@ -28,8 +28,8 @@ xcb_window_t rootOfDisplayScreen(xcb_connection_t *c, int *screenNumber)
 
 xcb_atom_t internAtom(xcb_connection_t *c, const QByteArray &name)
 {
-    xcb_intern_atom_reply_t *atom
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr);
     const xcb_atom_t result = atom ? atom->atom : XCB_NONE;
     std::free(atom);
     return result;
@@ -37,8 +37,8 @@ xcb_atom_t internAtom(xcb_connection_t *c, const QByteArray &name)
 
 bool selectionOwned(xcb_connection_t *c, xcb_atom_t selection)
 {
-    xcb_get_selection_owner_reply_t *owner
-        = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection),
+                                                                           nullptr);
     const bool owned = owner && owner->owner != XCB_NONE;
     std::free(owner);
     return owned;
@@ -48,7 +48,9 @@ class XEmbedHost : public TrayHost, public QAbstractNativeEventFilter
 {
 public:
     XEmbedHost(xcb_atom_t trayAtom, quint8 selectionNotify, bool present, TrayHost::OwnerChanged ownerChanged)
-        : m_trayAtom(trayAtom), m_selectionNotify(selectionNotify), m_presentAtStart(present),
+        : m_trayAtom(trayAtom),
+          m_selectionNotify(selectionNotify),
+          m_presentAtStart(present),
           m_ownerChanged(std::move(ownerChanged))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);

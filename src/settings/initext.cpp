@@ -90,8 +90,7 @@ template <typename Unit>
 bool sameName(View<Unit> a, View<Unit> b)
 {
     return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-                      [](Unit x, Unit y) { return asciiLower(x) == asciiLower(y); });
+           && std::equal(a.begin(), a.end(), b.begin(), [](Unit x, Unit y) { return asciiLower(x) == asciiLower(y); });
 }
 
 struct Line {
@@ -149,9 +148,9 @@ std::optional<View<Unit>> sectionName(View<Unit> content)
 
 struct Location {
     bool sectionFound = false;
-    Line lastContent;         // header or last non-blank line of the section
-    std::optional<Line> key;  // first line of the section with the key
-    qsizetype valueBegin = 0; // the key's value, blanks around it excluded
+    Line lastContent;          // header or last non-blank line of the section
+    std::optional<Line> key;   // first line of the section with the key
+    qsizetype valueBegin = 0;  // the key's value, blanks around it excluded
     qsizetype valueEnd = 0;
 };
 

@@ -14,7 +14,8 @@
 
 namespace settings::ini {
 
-// A value text as a 32-bit integer: blanks trimmed, at most 2047 characters, optional sign, decimal or hex after "$", "x", "X", "0x", "0X".
+// A value text as a 32-bit integer: blanks trimmed, at most 2047 characters, optional sign, decimal or hex after "$",
+// "x", "X", "0x", "0X".
 std::optional<qint32> parseInt(QStringView value);
 // Value of key in the first section named section (ASCII case ignored); none when missing or not an integer.
 std::optional<qint32> valueIn(const Document &doc, const QString &section, const QString &key);

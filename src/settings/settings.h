@@ -34,7 +34,8 @@ private:
     std::shared_ptr<const Document> m_doc;
 };
 
-// Reads a value text as a 32-bit integer: spaces trimmed, at most 2047 characters, optional sign, decimal or hex after "$", "x", "X", "0x", "0X".
+// Reads a value text as a 32-bit integer: spaces trimmed, at most 2047 characters, optional sign, decimal or hex after
+// "$", "x", "X", "0x", "0X".
 std::optional<qint32> parseInt(const QString &value);
 // Value of key in the first section named section (ASCII case ignored), or defaultValue when missing or not an integer.
 // Anything but a regular file at path (a pipe, a device, a folder, a link another user planted in a shared folder)

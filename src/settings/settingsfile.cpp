@@ -52,7 +52,7 @@ template <typename View>
 bool hasTempEnding(View name, qsizetype baseSize)
 {
     return name.size() == baseSize + 1 + kTempLetters && unitOf(name[baseSize]) == u'.'
-        && std::all_of(name.end() - kTempLetters, name.end(), [](auto c) { return isAsciiLetter(unitOf(c)); });
+           && std::all_of(name.end() - kTempLetters, name.end(), [](auto c) { return isAsciiLetter(unitOf(c)); });
 }
 
 QByteArray randomLetters()

@@ -14,11 +14,11 @@
 namespace settings::file {
 
 enum class Found {
-    Regular,     // read whole into bytes
+    Regular,  // read whole into bytes
     Missing,
     NotRegular,  // a pipe, a device, a folder, a link that may not be followed: never opened to wait
     Unreadable,
-    TooLarge,    // larger than the limit given: not read
+    TooLarge,  // larger than the limit given: not read
 };
 
 struct Contents {

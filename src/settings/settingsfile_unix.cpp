@@ -101,7 +101,8 @@ void removeLeftovers(int folder, const QByteArray &base)
         const Fd fd(::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened = {};
         if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || opened.st_ino != named.st_ino
-            || opened.st_dev != named.st_dev || opened.st_uid != ::geteuid() || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            || opened.st_dev != named.st_dev || opened.st_uid != ::geteuid()
+            || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
         ::unlinkat(folder, entry->d_name, 0);
     }
@@ -250,7 +251,8 @@ QString userConfigFolder()
         home.clear();
         long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
         QByteArray buffer(size > 0 ? size : 16384, Qt::Uninitialized);
-        struct passwd entry {};
+        struct passwd entry {
+        };
         struct passwd *found = nullptr;
         if (::getpwuid_r(::geteuid(), &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found
             && found->pw_dir && found->pw_dir[0] == '/')

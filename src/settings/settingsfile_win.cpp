@@ -155,9 +155,10 @@ std::optional<bool> writeAndPlace(const QString &target, const QString &base, bo
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (attempt > 0)
             ::Sleep(25);
-        const bool placed = replacing
-            ? ::ReplaceFileW(native.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-            : ::MoveFileExW(temp.c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        const bool placed = replacing ? ::ReplaceFileW(native.c_str(), temp.c_str(), nullptr,
+                                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                                      : ::MoveFileExW(temp.c_str(), native.c_str(),
+                                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
         if (placed)
             return true;
         const DWORD error = ::GetLastError();

@@ -16,8 +16,8 @@ static_assert(std::size(kLatinKeys) == std::size(kCyrillicKeys));
 // Sound keys of а…я, in alphabet order: the glides of «я», «ю» are the "i" that the
 // glide rule later drops before a vowel, as it drops the "y"/"j"/"i" of "ya", "ja", "ia".
 constexpr std::array<const char16_t *, 32> kCyrillicSounds = {
-    u"a", u"b", u"v", u"g", u"d", u"e", u"zh", u"z", u"i", u"i", u"k", u"l", u"m", u"n", u"o", u"p",
-    u"r", u"s", u"t", u"u", u"f", u"h", u"ts", u"ch", u"sh", u"sh", u"", u"i", u"", u"e", u"iu", u"ia"};
+    u"a", u"b", u"v", u"g", u"d", u"e", u"zh", u"z",  u"i",  u"i",  u"k", u"l", u"m", u"n", u"o",  u"p",
+    u"r", u"s", u"t", u"u", u"f", u"h", u"ts", u"ch", u"sh", u"sh", u"",  u"i", u"",  u"e", u"iu", u"ia"};
 
 QString mapKeys(QStringView text, const char16_t *from, const char16_t *to)
 {

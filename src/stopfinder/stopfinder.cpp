@@ -100,7 +100,7 @@ struct Finder::Reading {
     QString cyrillicOnLatinKeys;                       // sound key of Cyrillic letters read as their Latin keys
     bool latin = false;                                // holds a Latin letter
     int slips = 0;                                     // how many slips the word may have
-    bool mayMissALetter = false;  // long enough to be a word of five with a letter dropped
+    bool mayMissALetter = false;                       // long enough to be a word of five with a letter dropped
 };
 
 namespace {
@@ -168,7 +168,8 @@ Query queryOf(QStringView typedText)
         q.joined = readingOf(together);
     }
     // Words allowed fewer slips rule out more names for less work: they are tried first.
-    std::stable_sort(q.words.begin(), q.words.end(), [](const Reading &a, const Reading &b) { return a.slips < b.slips; });
+    std::stable_sort(q.words.begin(), q.words.end(),
+                     [](const Reading &a, const Reading &b) { return a.slips < b.slips; });
     return q;
 }
 
@@ -211,7 +212,8 @@ std::optional<How> exactWord(const Entry &e, const Reading &r, std::uint64_t ab)
     if (e.latin && beginsAWord(e.key, ab, r.cyrillicOnLatinKeys))
         return How::OtherLayout;
     if ((r.latin || e.latin)
-        && (beginsAWord(e.key, ab, r.key) || beginsAWord(e.key, ab, r.unfinishedKey) || beginsAWord(e.key, ab, r.hardKey)))
+        && (beginsAWord(e.key, ab, r.key) || beginsAWord(e.key, ab, r.unfinishedKey)
+            || beginsAWord(e.key, ab, r.hardKey)))
         return How::Latin;
     return std::nullopt;
 }

@@ -111,8 +111,9 @@ QStringList loadShipped(Table &table)
             lineEnd = text.size();
         const QChar *const at = text.constData() + lineStart;
         QString name;
-        table[i] = parseWith(QStringView(at, lineEnd - lineStart), &name,
-                             [at](qsizetype from, qsizetype length) { return QString::fromRawData(at + from, length); });
+        table[i] = parseWith(QStringView(at, lineEnd - lineStart), &name, [at](qsizetype from, qsizetype length) {
+            return QString::fromRawData(at + from, length);
+        });
         names.append(name);
         lineStart = lineEnd + 1;
     }

@@ -9,12 +9,12 @@
 template <typename Widget, typename Reading, QAccessible::Role role>
 void installReading()
 {
-    static const bool installed = (QAccessible::installFactory([](const QString &className, QObject *object)
-                                                                   -> QAccessibleInterface * {
-        if (className == QLatin1String(Widget::staticMetaObject.className()) && object && object->isWidgetType())
-            return new Reading(static_cast<QWidget *>(object), role);
-        return nullptr;
-    }),
-                                   true);
+    static const bool installed =
+        (QAccessible::installFactory([](const QString &className, QObject *object) -> QAccessibleInterface * {
+             if (className == QLatin1String(Widget::staticMetaObject.className()) && object && object->isWidgetType())
+                 return new Reading(static_cast<QWidget *>(object), role);
+             return nullptr;
+         }),
+         true);
     Q_UNUSED(installed);
 }

@@ -83,8 +83,8 @@ void CoolTrayIcon::trayGone()
 
 bool CoolTrayIcon::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::WindowStateChange && MinimizeToTray
-        && m_window->isMinimized() && trayAvailable()) {
+    if (watched == m_window && event->type() == QEvent::WindowStateChange && MinimizeToTray && m_window->isMinimized()
+        && trayAvailable()) {
         // Hiding inside the state change would fight the window manager's own handling.
         QTimer::singleShot(0, this, [this] {
             if (m_window->isMinimized())

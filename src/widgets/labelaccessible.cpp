@@ -19,8 +19,8 @@ LabelAccessible::relations(QAccessible::Relation match) const
     auto rels = QAccessibleWidget::relations(match);
     if (match & QAccessible::Labelled) {
         // The box a label names, so a screen reader can go from one to the other.
-        if (QAccessibleInterface *buddy =
-                QAccessible::queryAccessibleInterface(static_cast<const QLabel *>(widget())->buddy()))
+        if (QAccessibleInterface *buddy = QAccessible::queryAccessibleInterface(
+                static_cast<const QLabel *>(widget())->buddy()))
             rels.append({buddy, QAccessible::Labelled});
     }
     return rels;

@@ -381,7 +381,8 @@ void StopBox::offerMatches(const QString &typed)
     list->setFont(font());
     const int frame = 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list);
     QRect under = rect();
-    under.setWidth(std::max(width(), list->sizeHintForColumn(0) + frame + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    under.setWidth(
+        std::max(width(), list->sizeHintForColumn(0) + frame + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
     m_matchList->complete(under);
     list->setCurrentIndex(found.isEmpty() ? QModelIndex() : list->model()->index(0, 0));
 }

@@ -4,33 +4,23 @@ namespace {
 
 struct RoleColours {
     QPalette::ColorRole role;
-    QRgb normal;    // active and inactive
+    QRgb normal;  // active and inactive
     QRgb disabled;
 };
 
 // The toolkit's own light scheme, on a white ground; disabled controls grey out as they do there.
 // clang-format off: a row a role, as the table reads
 constexpr RoleColours kColours[] = {
-    {QPalette::Window, 0xffffffff, 0xffffffff},
-    {QPalette::WindowText, 0xff000000, 0xffbebebe},
-    {QPalette::Base, 0xffffffff, 0xffefefef},
-    {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7},
-    {QPalette::Text, 0xff000000, 0xffbebebe},
-    {QPalette::PlaceholderText, 0x80000000, 0x80000000},
-    {QPalette::Button, 0xffefefef, 0xffefefef},
-    {QPalette::ButtonText, 0xff000000, 0xffbebebe},
-    {QPalette::BrightText, 0xffffffff, 0xffffffff},
-    {QPalette::Light, 0xffffffff, 0xffffffff},
-    {QPalette::Midlight, 0xffcacaca, 0xffcacaca},
-    {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8},
-    {QPalette::Dark, 0xff9f9f9f, 0xffbebebe},
-    {QPalette::Shadow, 0xff767676, 0xffb1b1b1},
-    {QPalette::Highlight, 0xff308cc6, 0xff919191},
-    {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
-    {QPalette::Link, 0xff0000ff, 0xff0000ff},
-    {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff},
-    {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc},
-    {QPalette::ToolTipText, 0xff000000, 0xff000000},
+    {QPalette::Window, 0xffffffff, 0xffffffff},      {QPalette::WindowText, 0xff000000, 0xffbebebe},
+    {QPalette::Base, 0xffffffff, 0xffefefef},        {QPalette::AlternateBase, 0xfff7f7f7, 0xfff7f7f7},
+    {QPalette::Text, 0xff000000, 0xffbebebe},        {QPalette::PlaceholderText, 0x80000000, 0x80000000},
+    {QPalette::Button, 0xffefefef, 0xffefefef},      {QPalette::ButtonText, 0xff000000, 0xffbebebe},
+    {QPalette::BrightText, 0xffffffff, 0xffffffff},  {QPalette::Light, 0xffffffff, 0xffffffff},
+    {QPalette::Midlight, 0xffcacaca, 0xffcacaca},    {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8},
+    {QPalette::Dark, 0xff9f9f9f, 0xffbebebe},        {QPalette::Shadow, 0xff767676, 0xffb1b1b1},
+    {QPalette::Highlight, 0xff308cc6, 0xff919191},   {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
+    {QPalette::Link, 0xff0000ff, 0xff0000ff},        {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff},
+    {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc}, {QPalette::ToolTipText, 0xff000000, 0xff000000},
 };
 // clang-format on
 

@@ -68,7 +68,9 @@ QString unableToWrite(const QString &path)
 }
 
 EnvironmentValue::EnvironmentValue(const char *name, const QByteArray &value)
-    : name_(name), saved_(qgetenv(name)), wasSet_(qEnvironmentVariableIsSet(name))
+    : name_(name),
+      saved_(qgetenv(name)),
+      wasSet_(qEnvironmentVariableIsSet(name))
 {
     set(value.isNull(), value);
 }

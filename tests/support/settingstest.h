@@ -16,7 +16,8 @@ namespace settingstest {
 using Values = QList<std::pair<QString, qint32>>;
 
 inline const QString kSection = QStringLiteral("program");
-inline const Values kThree = {{QStringLiteral("select"), 0}, {QStringLiteral("first"), 10}, {QStringLiteral("second"), 20}};
+inline const Values kThree = {
+    {QStringLiteral("select"), 0}, {QStringLiteral("first"), 10}, {QStringLiteral("second"), 20}};
 
 // Byte string literal that may hold NUL bytes.
 template <qsizetype N>
