@@ -7,3 +7,10 @@ if(NOT WIN32)
         COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/structure/check_platform_code.py ${PROJECT_SOURCE_DIR})
     set_tests_properties(structure_includes structure_platform_code PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 endif()
+# The C++ sources as .clang-format lays them out.
+find_program(CLANG_FORMAT clang-format)
+if(CLANG_FORMAT AND NOT WIN32)
+    add_test(NAME structure_format
+        COMMAND ${CMAKE_COMMAND} -DCLANG_FORMAT=${CLANG_FORMAT} -DROOT=${PROJECT_SOURCE_DIR}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/structure/check_format.cmake)
+endif()

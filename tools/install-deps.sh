@@ -8,7 +8,7 @@ PACKAGES="cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberat
 # The tray watch: the XEmbed tray through XFixes on Qt's X connection.
 PACKAGES="$PACKAGES pkg-config libxcb1-dev libxcb-xfixes0-dev"
 # Sanitizer and fuzzing builds.
-PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+PACKAGES="$PACKAGES clang libclang-rt-14-dev clang-format"
 # Desktop entry, metainfo and manual page checks; the installed-copy check under a private X server.
 PACKAGES="$PACKAGES desktop-file-utils appstream man-db xvfb xauth xdotool"
 # End-to-end suite: a private desktop session (X server, buses, accessibility registry, window manager, tray), input and window tools.
