@@ -125,21 +125,11 @@ void clickRow(ResultList *list, int row)
 
 }  // namespace
 
-class TestMainForm : public QObject, public WindowFixture
+class TestMainForm : public StartedWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        setUp();
-        start();
-    }
-    void cleanup()
-    {
-        tearDown();
-        expectNoError();
-    }
 
     void firstStart();
     void typingCompletesAndBackspaceClears();

@@ -111,21 +111,11 @@ QStringList manyFirstRoutes(int routes)
 
 }  // namespace
 
-class TestPeresadkiForm : public QObject, public WindowFixture
+class TestPeresadkiForm : public StartedWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        setUp();
-        start();
-    }
-    void cleanup()
-    {
-        tearDown();
-        expectNoError();
-    }
 
     void linkOnlyAfterNoDirectRouteForTwoStops_data();
     void linkOnlyAfterNoDirectRouteForTwoStops();

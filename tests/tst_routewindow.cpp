@@ -55,21 +55,11 @@ enum class Start { FromButton, ReturnOnRow, DoubleClick, ToButton };
 
 Q_DECLARE_METATYPE(Start)
 
-class TestRouteWindow : public QObject, public WindowFixture
+class TestRouteWindow : public StartedWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        setUp();
-        start();
-    }
-    void cleanup()
-    {
-        tearDown();
-        expectNoError();
-    }
 
     void linkOnlyWhileARouteShows();
     void linkLooksLikeALinkBesideTheCode();

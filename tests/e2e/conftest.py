@@ -43,6 +43,8 @@ def pytest_addoption(parser):
     group.addoption("--site", help="the build's site address (ZELTA_SITE_BASE); by default read from "
                                    "the CMakeCache.txt of the program's build")
     group.addoption("--forum", help="the build's forum address (ZELTA_FORUM_BASE); by default as --site")
+    group.addoption("--program-version", help="the version the program shows (major.minor of project(VERSION)); "
+                                              "by default read as --site")
     group.addoption("--wine-run", help="the Windows build's Wine launcher: runs the wine scenarios")
     group.addoption("--shell-restart", help="the Windows build's stand-in for a restart of the shell "
                                             "(shellrestart.exe)")
@@ -61,6 +63,9 @@ class Build:
         self.shell_restart = opt("--shell-restart") and os.path.abspath(opt("--shell-restart"))
         self.site = opt("--site") or cache_value(self.program, "ZELTA_SITE_BASE")
         self.forum = opt("--forum") or cache_value(self.program, "ZELTA_FORUM_BASE")
+        self.version = opt("--program-version") or "%s.%s" % (
+            cache_value(self.program, "CMAKE_PROJECT_VERSION_MAJOR"),
+            cache_value(self.program, "CMAKE_PROJECT_VERSION_MINOR"))
 
 
 def build_dir(program):
@@ -129,7 +134,8 @@ def pytest_sessionfinish(session, exitstatus):
         build = config.stash[BUILD]
         argv = [sys.executable, "-m", "pytest", "--rootdir=%s" % config.rootpath, "-c", str(config.inipath),
                 "--program=" + build.program, "--source=" + build.source, "--artifacts=" + build.artifacts,
-                "--site=" + build.site, "--forum=" + build.forum]
+                "--site=" + build.site, "--forum=" + build.forum,
+                "--program-version=" + build.version]
         if config.option.xmlpath:
             argv.append("--junitxml=%s" % os.path.join(build.artifacts, "results-%s.xml" % kind))
         argv += ["-v"] * max(config.option.verbose, 0) + nodeids

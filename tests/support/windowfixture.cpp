@@ -81,3 +81,15 @@ void WindowFixture::expectNoError() const
     const QStringList errors = texts(messagebox::Kind::Error);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 }
+
+void StartedWindowTest::init()
+{
+    setUp();
+    start();
+}
+
+void StartedWindowTest::cleanup()
+{
+    tearDown();
+    expectNoError();
+}

@@ -4,6 +4,7 @@
 #include "tmainform.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -54,4 +55,15 @@ protected:
     std::unique_ptr<TMainForm> form;
     QList<ShownBox> boxes;
     QStringList opened;  // web addresses, in the order the window asked for them
+};
+
+// A window test whose every test function starts on the shown window and must end without an
+// error box; QtTest finds the init() and cleanup() of a base class too.
+class StartedWindowTest : public QObject, public WindowFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
 };

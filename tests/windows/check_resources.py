@@ -10,7 +10,6 @@ import tempfile
 import xml.etree.ElementTree as ET
 
 RT_ICON_GROUP, RT_VERSION, RT_MANIFEST = 14, 16, 24
-ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 WINDOWS_10 = "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"  # Windows 11 shares it
 ASM_V1 = "urn:schemas-microsoft-com:asm.v1"
 COMPAT = "urn:schemas-microsoft-com:compatibility.v1"
@@ -45,21 +44,22 @@ def version_nodes(data, offset=0, end=None):
     return nodes
 
 
-def check_version(exe, site):
+def check_version(exe, site, version):
     (root_key, fixed, _, children), = version_nodes(resource(exe, RT_VERSION))
     assert root_key == "VS_VERSION_INFO", root_key
     signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed)
     assert signature == 0xFEEF04BD, hex(signature)
     versions = [(v >> 16, v & 0xFFFF) for v in (file_ms, file_ls, product_ms, product_ls)]
     assert versions[:2] == [(1, 0), (0, 0)], "file version %s" % versions[:2]
-    assert versions[2:] == [(0, 3), (0, 0)], "product version %s" % versions[2:]
+    major, minor = (int(part) for part in version.split(".")[:2])
+    assert versions[2:] == [(major, minor), (0, 0)], "product version %s" % versions[2:]
     strings = {}
     for key, _, _, tables in children:
         if key == "StringFileInfo":
             for _, _, _, entries in tables:
                 for name, value, _, _ in entries:
                     strings[name] = value.decode("utf-16-le").rstrip("\0")
-    wanted = {"FileDescription": "ЗЕЛТА Воронеж", "ProductName": "ЗЕЛТА Воронеж", "ProductVersion": "0.3",
+    wanted = {"FileDescription": "ЗЕЛТА Воронеж", "ProductName": "ЗЕЛТА Воронеж", "ProductVersion": version,
               "FileVersion": "1.0.0.0", "OriginalFilename": "zelta-voronezh.exe", "CompanyName": site,
               "LegalCopyright": site}
     for name, value in wanted.items():
@@ -67,14 +67,14 @@ def check_version(exe, site):
     return strings
 
 
-def check_icon(exe):
+def check_icon(exe, wanted_sizes):
     with tempfile.TemporaryDirectory() as tmp:
         ico = os.path.join(tmp, "icon.ico")
         subprocess.run(["wrestool", "-x", "--type=%d" % RT_ICON_GROUP, "-o", ico, exe], check=True)
         listing = subprocess.run(["icotool", "-l", ico], capture_output=True, text=True, check=True).stdout
     sizes = sorted(int(part.split("=")[1]) for line in listing.splitlines() for part in line.split()
                    if part.startswith("--width="))
-    assert sizes == ICON_SIZES, "icon sizes %s" % sizes
+    assert sizes == sorted(wanted_sizes), "icon sizes %s, the build's %s" % (sizes, wanted_sizes)
     return sizes
 
 
@@ -92,10 +92,11 @@ def check_manifest(exe):
 
 
 def main():
-    exe, site = sys.argv[1], sys.argv[2]
-    strings = check_version(exe, site)
+    # The program, and what the build says it carries: the site, the version, the icon's sizes.
+    exe, site, version, sizes = sys.argv[1], sys.argv[2], sys.argv[3], [int(s) for s in sys.argv[4].split(";")]
+    strings = check_version(exe, site, version)
     print("version record: %s" % strings)
-    print("icon sizes: %s" % check_icon(exe))
+    print("icon sizes: %s" % check_icon(exe, sizes))
     print("manifest: supported systems %s, %s" % check_manifest(exe))
     # A windowed program: the PE header's subsystem is 2 (GUI), not 3 (console).
     with open(exe, "rb") as f:

@@ -21,6 +21,7 @@ class Context:
         # The build's own addresses: a build may be configured with others than the defaults.
         self.site = build.site
         self.forum = build.forum
+        self.version = build.version
         self.artifacts = artifacts
         self.programs = []
         self.folders = []

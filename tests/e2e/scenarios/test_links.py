@@ -44,7 +44,7 @@ def test_links_open_and_turn_red_under_mouse(ctx):
     folder = ctx.folder()
     p = ctx.launch(folder)
     forum = forum_link(ctx)
-    banner = a11y.centre(a11y.fresh(p.control(Role.LABEL, "Версия 0.3")))
+    banner = a11y.centre(a11y.fresh(p.control(Role.LABEL, "Версия " + ctx.version)))
     x11.pointer_to(*banner)
     ctx.step("both links dark blue with the mouse elsewhere")
     wait_colour(p, PROGRAM_PAGE, DARK_BLUE)

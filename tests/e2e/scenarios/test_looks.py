@@ -8,8 +8,9 @@ from harness import a11y, poll, x11
 from harness.a11y import Role, State
 from scenarios.common import SINGLE_MODE, check, equal, open_tray_menu
 
-# Captions and counts of the first frame, as the accessibility tree names them.
-CAPTIONS = ["Версия 0.3", "22.07.2009", "Первая остановка", "Вторая остановка", "Маршрутов найдено:", "10",
+# Captions and counts of the first frame, as the accessibility tree names them (the version's label
+# comes from the build).
+CAPTIONS = ["22.07.2009", "Первая остановка", "Вторая остановка", "Маршрутов найдено:", "10",
             "Всего в базе:", "290"]
 FRAMES = ["Результат", "Статистика", "Анекдот"]
 
@@ -71,7 +72,8 @@ def test_dark_scheme_keeps_window_legible(ctx):
     poll.idle(0.3)
     shot = x11.screenshot()
     found, bad = [], []
-    for kind, names in (("label", CAPTIONS), ("frame", FRAMES), ("check box", [SINGLE_MODE])):
+    captions = ["Версия " + ctx.version] + CAPTIONS
+    for kind, names in (("label", captions), ("frame", FRAMES), ("check box", [SINGLE_MODE])):
         role = {"label": Role.LABEL, "frame": Role.PANEL, "check box": Role.CHECK_BOX}[kind]
         for name in names:
             ground, text, ratio = legibility(shot, caption_area(p.control(role, name), kind))

@@ -123,12 +123,12 @@ def heard(said, text):
     return any(text in u for u in said)
 
 
-def launch_heard(ctx, folder=None):
-    """Starts the program; returns it and what Orca said until it fell quiet."""
+def launch_heard(ctx, folder=None, until=TITLE):
+    """Starts the program; returns it and what Orca said until it fell quiet, once it said until."""
     r = reader(ctx)
     mark = r.mark()
     p = ctx.launch(folder)
-    r.wait_said(mark, TITLE)
+    r.wait_said(mark, until)
     said = r.settle(mark, quiet=1.0)
     ctx.step("start: Orca said %r" % (said,))
     return p, said

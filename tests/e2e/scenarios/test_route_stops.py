@@ -160,7 +160,8 @@ def test_orca_route_stops_by_keyboard(ctx):
     stops_12a = route_stops(ctx, "12а")
     folder = ctx.folder()
     folder.write_options("[program]\nselect=1\nfirst=21\nsecond=21\n")  # Бахметьева: only 12а
-    p, _ = launch_heard(ctx, folder)
+    # Orca names the window as it activates, but now and then only the focused box: either will do here.
+    p, _ = launch_heard(ctx, folder, until="Первая остановка")
     p.wait_results(["12а"], "1")
 
     ctx.step("12а chosen in the list; Tab past its code to the stops link")
