@@ -203,18 +203,15 @@ void TestPeresadkiForm::linkLooksAndReadsLikeALink()
     LinkLabel *link = form->Label12;
     QVERIFY(link->isVisible());
     QCOMPARE(link->text(), kLink);
-    QVERIFY(link->font().underline());
-    QCOMPARE(link->color(), QColor(0, 0, 160));
-    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(link->width() >= link->sizeHint().width());
+    expectLooksAndReadsLikeALink(link);
+    if (QTest::currentTestFailed())
+        return;
     // In the empty result frame, clear of the route code's own place.
     const QRect onWindow(link->mapTo(form.get(), QPoint()), link->size());
     QVERIFY(form->GroupBox1->geometry().contains(onWindow));
     QVERIFY(!onWindow.intersects(QRect(form->number->mapTo(form.get(), QPoint()), form->number->size())));
 
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
-    QCOMPARE(iface->role(), QAccessible::Link);
-    QCOMPARE(iface->text(QAccessible::Name), kLink);
     QVERIFY(!iface->text(QAccessible::Description).isEmpty());
     // The frame keeps the two labels it always had.
     QCOMPARE(form->GroupBox1->findChildren<QLabel *>().size(), 2);

@@ -147,10 +147,9 @@ void TestRouteWindow::linkLooksLikeALinkBesideTheCode()
 {
     showRoute(u"Вокзал Воронеж I"_qs, u"113кш"_qs);
     LinkLabel *link = form->AllStops;
-    QVERIFY(link->font().underline());
-    QCOMPARE(link->color(), QColor(0, 0, 160));
-    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
-    QVERIFY(link->width() >= link->sizeHint().width());
+    expectLooksAndReadsLikeALink(link);
+    if (QTest::currentTestFailed())
+        return;
     const QRect code(form->number->mapTo(form.get(), QPoint()), form->number->size());
     const QRect onWindow(link->mapTo(form.get(), QPoint()), link->size());
     QCOMPARE(onWindow.top(), code.top());
@@ -159,10 +158,7 @@ void TestRouteWindow::linkLooksLikeALinkBesideTheCode()
     // The frame keeps the two labels it always had.
     QCOMPARE(form->GroupBox1->findChildren<QLabel *>().size(), 2);
 
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
-    QCOMPARE(iface->role(), QAccessible::Link);
-    QCOMPARE(iface->text(QAccessible::Name), link->text());
-    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QAccessible::queryAccessibleInterface(link)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QVERIFY(shown());
 }
 

@@ -2,9 +2,11 @@
 
 #include "cooltrayicon.h"
 #include "files.h"
+#include "linklabel.h"
 #include "stopbox.h"
 #include "webaddress.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -80,6 +82,18 @@ void WindowFixture::expectNoError() const
 {
     const QStringList errors = texts(messagebox::Kind::Error);
     QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+}
+
+void WindowFixture::expectLooksAndReadsLikeALink(LinkLabel *link)
+{
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->color(), QColor(0, 0, 160));
+    QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(link->width() >= link->sizeHint().width());
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(link);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Link);
+    QCOMPARE(iface->text(QAccessible::Name), link->text());
 }
 
 void StartedWindowTest::init()

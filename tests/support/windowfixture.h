@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class LinkLabel;
 class QPushButton;
 
 // A message box the window showed, as the recorder caught it.
@@ -49,6 +50,9 @@ public:
     QStringList texts(messagebox::Kind kind) const;
     // Fails the running test if an error box was shown, naming its texts.
     void expectNoError() const;
+    // Fails the running test unless link looks like the window's links (underlined, dark blue, a hand
+    // cursor, wide enough for its text) and reads as a link named by its text.
+    static void expectLooksAndReadsLikeALink(LinkLabel *link);
 
 protected:
     QTemporaryDir dir;
