@@ -9,6 +9,8 @@
 #include "stopbox.h"
 #include "tmainform.h"
 #include "tperesadkiform.h"
+#include "troutform.h"
+#include "routestops.h"
 #include "windowpalette.h"
 
 #include "buildconfig.h"
@@ -124,6 +126,8 @@ private slots:
 
     void windowListsTheJourneys();
     void codesOpenTheirPages();
+    void eachRouteLinksToAllItsStops();
+    void allStopsLinkByKeyboardAndAssistiveTechnology();
     void keyboardAlone();
     void accessibilityTree();
     void rowsTellTheirRoutesAndTerminals();
@@ -287,6 +291,81 @@ void TestPeresadkiForm::codesOpenTheirPages()
     QCOMPARE(w->Codes[0].at(0)->toolTip(), u"Открыть страницу на сайте"_qs);
 }
 
+// Beside each route the main window's own link to all its stops, opening the main window's route window.
+void TestPeresadkiForm::eachRouteLinksToAllItsStops()
+{
+    const QString a = u"15 квартал (ТЦ Московский проспект)"_qs, b = u"Бахметьева"_qs;
+    TPeresadkiForm *w = openJourneys(a, b);
+    QVERIFY(w);
+    clickRow(w->Journeys, w->Journeys->count() - 1);
+    for (int leg = 0; leg < TPeresadkiForm::kMaxLegs; ++leg) {
+        QCOMPARE(w->AllStops[leg].size(), w->Codes[leg].size());
+        for (qsizetype k = 0; k < w->Codes[leg].size(); ++k) {
+            const QString code = w->Codes[leg].at(k)->text();
+            LinkLabel *link = w->AllStops[leg].at(k);
+            QCOMPARE(link->text(),
+                     TRouteForm::linkText(int(routeinfo::stopsOfRoute(form->ostanovki, code).stops.size())));
+            expectLooksAndReadsLikeALink(link);
+            // On its route's line, after the terminals, whole.
+            QCOMPARE(link->y(), w->Codes[leg].at(k)->y());
+            QVERIFY(link->x() >= w->Terminals[leg].at(k)->geometry().right());
+            QVERIFY2(link->isVisible(), qPrintable(code));
+            QVERIFY(description(link).contains(code));
+        }
+    }
+    const QString first = w->Codes[0].at(0)->text(), second = w->Codes[1].at(0)->text();
+    QVERIFY(first != second);
+
+    QTest::mouseClick(w->AllStops[0].at(0), Qt::LeftButton, {}, QPoint(3, 3));
+    QPointer<TRouteForm> route = form->findChild<TRouteForm *>();
+    QVERIFY(route);
+    QVERIFY(QTest::qWaitForWindowExposed(route));
+    QCOMPARE(route->parentWidget(), form.get());
+    QCOMPARE(route->windowTitle(), TRouteForm::title(first));
+    QCOMPARE(route->shownStops(), routeinfo::stopsOfRoute(form->ostanovki, first).stops);
+    QVERIFY(opened.isEmpty());  // no web page: the stops are the program's own
+    // The other route's link shows that route in the same window; the journeys stay open.
+    QTest::mouseClick(w->AllStops[1].at(0), Qt::LeftButton, {}, QPoint(3, 3));
+    QCOMPARE(form->findChildren<TRouteForm *>().size(), 1);
+    QVERIFY(route);
+    QCOMPARE(route->route(), second);
+    QCOMPARE(route->windowTitle(), TRouteForm::title(second));
+    QVERIFY(shown() && shown()->isVisible());
+
+    // "Отсюда" searches from the stop as the main window's own link does: the new Find closes the journeys.
+    route->Stops->setCurrentRow(0);
+    const int from = route->shownStops().first();
+    QTest::mouseClick(route->FromButton, Qt::LeftButton);
+    QCOMPARE(form->ComboBox1->selectedIndex(), from);
+    QTRY_VERIFY(!shown());
+    QVERIFY(route);
+}
+
+void TestPeresadkiForm::allStopsLinkByKeyboardAndAssistiveTechnology()
+{
+    TPeresadkiForm *w = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    LinkLabel *link = w->AllStops[1].at(0);
+    link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(link, Qt::Key_Return);
+    auto *route = form->findChild<TRouteForm *>();
+    QVERIFY(route);
+    QCOMPARE(route->route(), u"16в"_qs);
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w->AllStops[0].at(0));
+    QVERIFY(iface->state().focusable);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(route->route(), u"12а"_qs);
+    QCOMPARE(form->findChildren<TRouteForm *>().size(), 1);
+
+    // A journeys window of its own, with no stop table to count in, offers no such links.
+    const auto bare = formOver(manyMiddles(1), form.get());
+    for (const QList<LinkLabel *> &leg : bare->AllStops)
+        QVERIFY(leg.isEmpty());
+}
+
 void TestPeresadkiForm::keyboardAlone()
 {
     TPeresadkiForm *w = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
@@ -299,15 +378,20 @@ void TestPeresadkiForm::keyboardAlone()
     QTest::keyClick(w->Journeys, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), first);
     QVERIFY(first->grab().toImage() != unfocused);  // the focus frame
+    // Line by line: each code, then its route's stops.
     QTest::keyClick(first, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), second);
+    QCOMPARE(QApplication::focusWidget(), w->AllStops[0].at(0));
     QCOMPARE(first->grab().toImage(), unfocused);
+    QTest::keyClick(w->AllStops[0].at(0), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), second);
     QTest::keyClick(second, Qt::Key_Return);
     QCOMPARE(opened, QStringList{buildconfig::siteBase() + u"/list/16v"_qs});
     QTest::keyClick(second, Qt::Key_Space);
     QCOMPARE(opened.size(), 2);
     // No third leg to stop at.
     QTest::keyClick(second, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w->AllStops[1].at(0));
+    QTest::keyClick(w->AllStops[1].at(0), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w->CloseButton);
     QTest::keyClick(w->CloseButton, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), w->Journeys);

@@ -555,7 +555,9 @@ void TMainForm::Label12Click()
     const peresadki::Rows found = peresadki::rows(ostanovki, m_journeyFrom, m_journeyTo);
     // Over the list's empty place, so the stop boxes and "Найти" stay in reach.
     m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this,
-                                     ListBox1->pos());
+                                     ListBox1->pos(), &ostanovki);
+    connect(m_peresadki, &TPeresadkiForm::routeStopsAsked, this,
+            [this](const QString &code) { errorbox::guarded([&] { openRouteStops(code); }); });
     m_peresadki->show();
 }
 

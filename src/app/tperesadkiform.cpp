@@ -3,7 +3,9 @@
 #include "config.h"
 #include "linklabel.h"
 #include "routeinfo.h"
+#include "routestops.h"
 #include "sizedlabel.h"
+#include "troutform.h"
 #include "webaddress.h"
 #include "windowpalette.h"
 #include "windowsystem.h"
@@ -88,10 +90,11 @@ private:
 }  // namespace
 
 TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to, QWidget *owner,
-                               QPoint place)
+                               QPoint place, const stops::Table *table)
     : QDialog(owner),
       m_found(found),
-      m_names(names)
+      m_names(names),
+      m_table(table)
 {
     setObjectName(QStringLiteral("PeresadkiForm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -256,6 +259,7 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
     grid->setColumnStretch(1, 1);
     Codes[leg].clear();
     Terminals[leg].clear();
+    AllStops[leg].clear();
     for (const QString &code : codes) {
         const int line = int(Codes[leg].size());
         auto *link = new LinkLabel(code, lines);
@@ -272,6 +276,12 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
         grid->addWidget(ends, line, 1);
         Codes[leg].append(link);
         Terminals[leg].append(ends);
+        if (m_table) {
+            LinkLabel *all = routeStopsLink(code, lines);
+            all->setObjectName(QStringLiteral("AllStops%1_%2").arg(leg + 1).arg(line + 1));
+            grid->addWidget(all, line, 2);
+            AllStops[leg].append(all);
+        }
     }
     QScrollArea *area = Legs[leg];
     area->setWidget(lines);  // and the lines of the row shown before go
@@ -287,13 +297,31 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
     area->setMinimumWidth(whole.width() + (scrolled ? area->verticalScrollBar()->sizeHint().width() : 0));
 }
 
+// The same link as the main window's beside the route it shows; the window it opens is the main window's.
+LinkLabel *TPeresadkiForm::routeStopsLink(const QString &code, QWidget *line)
+{
+    const int count = int(routeinfo::stopsOfRoute(*m_table, code).stops.size());
+    auto *link = new LinkLabel(TRouteForm::linkText(count), line);
+    // Several such links stand in the window: each says whose stops it shows.
+    link->setDescriptions(QStringLiteral("Показать все остановки маршрута %1").arg(code), {});
+    link->setToolTip(QStringLiteral("Все остановки маршрута в отдельном окне"));
+    connect(link, &LinkLabel::clicked, this, [this, code] { emit routeStopsAsked(code); });
+    return link;
+}
+
 void TPeresadkiForm::chainTabOrder()
 {
+    // Line by line: a route's code, then its stops.
     QWidget *previous = Journeys;
-    for (const QList<LinkLabel *> &leg : Codes) {
-        for (LinkLabel *link : leg) {
-            QWidget::setTabOrder(previous, link);
-            previous = link;
+    for (int leg = 0; leg < kMaxLegs; ++leg) {
+        for (qsizetype k = 0; k < Codes[leg].size(); ++k) {
+            for (QWidget *link :
+                 {static_cast<QWidget *>(Codes[leg].at(k)), static_cast<QWidget *>(AllStops[leg].value(k))}) {
+                if (!link)
+                    continue;
+                QWidget::setTabOrder(previous, link);
+                previous = link;
+            }
         }
     }
     QWidget::setTabOrder(previous, CloseButton);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rows.h"
+#include "stops.h"
 
 #include <QDialog>
 
@@ -22,9 +23,10 @@ public:
     static constexpr int kMaxLegs = 3;
 
     // names: the stop names in table order; from and to are positions in it. The window stands
-    // with its top-left corner at place in owner, as far as the screen has room.
+    // with its top-left corner at place in owner, as far as the screen has room. With table (which
+    // outlives the window) each route's line also links to all its stops.
     TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to, QWidget *owner,
-                   QPoint place = {});
+                   QPoint place = {}, const stops::Table *table = nullptr);
 
     // The window's title for a journey between two stops.
     static QString title(const QString &from, const QString &to);
@@ -38,9 +40,14 @@ public:
     QScrollArea *Legs[kMaxLegs] = {};
     QList<LinkLabel *> Codes[kMaxLegs];
     QList<SizedLabel *> Terminals[kMaxLegs];
+    QList<LinkLabel *> AllStops[kMaxLegs];  // "Все остановки (N)" of each route, with a table only
     SizedLabel *Changes[kMaxLegs - 1] = {};
     SizedLabel *Note = nullptr;
     QPushButton *CloseButton = nullptr;
+
+signals:
+    // The rider asked for every stop of route code.
+    void routeStopsAsked(const QString &code);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,11 +60,13 @@ private:
     void placeOver(QWidget *owner, QPoint place);
     void showSelected();
     void showLeg(int leg, const QStringList &codes);
+    LinkLabel *routeStopsLink(const QString &code, QWidget *line);
     void chainTabOrder();
     void tellCurrentJourney();
 
     peresadki::Rows m_found;
     QStringList m_names;
+    const stops::Table *m_table = nullptr;
     QVBoxLayout *m_layout = nullptr;  // the window's column, top to bottom
     bool m_hiddenWithOwner = false;
 };

@@ -253,7 +253,9 @@ def journeys_window(p):
 def shown_legs(win):
     """The route codes the window shows for the chosen journey, top to bottom."""
     links = [l for l in a11y.find_all(a11y.fresh(win), Role.LINK) if a11y.has_state(l, State.SHOWING)]
-    return [a11y.name(l) for l in sorted(links, key=lambda l: a11y.extents(l)[1])]
+    # Each route's line also links to all its stops.
+    return [a11y.name(l) for l in sorted(links, key=lambda l: a11y.extents(l)[1])
+            if not a11y.name(l).startswith("Все остановки (")]
 
 
 def journey_rows(win):
@@ -312,7 +314,7 @@ def test_orca_journeys_by_keyboard(ctx):
     check(heard(said, "Маршрут 1-й поездки"), "the link's description not heard: %r" % said)
     press_and_hear(ctx, "Return")
     poll.until(lambda: folder.opened(), 5.0, "the route page to be handed over")
-    tab_to(ctx, p, Role.LINK, codes[1], tabs=1)
+    tab_to(ctx, p, Role.LINK, codes[1], tabs=2)  # past the first route's stops link
     press_and_hear(ctx, "space")
     poll.until(lambda: len(folder.opened()) >= 2, 5.0, "the second route page to be handed over")
     r.settle(r.mark(), quiet=1.0)

@@ -19,10 +19,18 @@ def journey_rows(win):
     return lists[0], [a11y.name(i) for i in a11y.children(a11y.fresh(lists[0]))]
 
 
-def shown_codes(win):
-    """The route codes the window shows for the chosen journey, top to bottom."""
+ALL_STOPS = "Все остановки ("
+
+
+def shown_links(win):
+    """The links the window shows for the chosen journey, top to bottom."""
     links = [l for l in a11y.find_all(a11y.fresh(win), Role.LINK) if a11y.has_state(l, State.SHOWING)]
     return sorted(links, key=lambda l: a11y.extents(l)[1])
+
+
+def shown_codes(win):
+    """The route codes the window shows for the chosen journey, top to bottom."""
+    return [l for l in shown_links(win) if not a11y.name(l).startswith(ALL_STOPS)]
 
 
 def x_window(p, title):

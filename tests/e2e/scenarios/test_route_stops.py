@@ -189,3 +189,52 @@ def test_orca_route_stops_by_keyboard(ctx):
     said = press_and_hear(ctx, "Down", until=stops_12a[1])
     check(heard(said, stops_12a[1]), "the second stop not heard: %r" % said)
 
+
+
+def test_route_stops_from_journeys_window(ctx):
+    """Beside each route of a journey its stops open, by a click and by the keyboard, in the one route window"""
+    from scenarios.test_peresadki import ALL_STOPS, WINDOW as JOURNEYS, journey_rows, shown_links, x_window
+    p = ctx.launch()
+    ctx.step("Бахметьева + Репное, then the journeys: 12а, there 16в")
+    a11y_act.do_action(p.control(Role.CHECK_BOX, SINGLE_MODE), "Toggle")
+    poll.until(lambda: p.box_enabled(2), 5.0, "the second box to be enabled")
+    a11y_act.set_text(p.box_edit(1), "Бахметьева")
+    a11y_act.set_text(p.box_edit(2), "Репное")
+    wait_box_text(p, 2, "Репное", "the second box to take the stop")
+    a11y_act.do_action(p.control(Role.PUSH_BUTTON, "Найти"), "Press")
+    p.wait_results([], "нет прямых")
+    p.click_acc(p.control(Role.LINK, "Как доехать с пересадкой"))
+    journeys = p.wait_dialog(JOURNEYS)
+
+    def lines():
+        links = poll.until(lambda: (lambda l: l if len(l) == 4 else None)(shown_links(journeys)), 5.0,
+                           "two routes, each with its stops link")
+        return {a11y.extents(l)[1]: l for l in links if not a11y.name(l).startswith(ALL_STOPS)}, \
+            {a11y.extents(l)[1]: l for l in links if a11y.name(l).startswith(ALL_STOPS)}
+    codes, all_stops = lines()
+    equal(sorted(codes), sorted(all_stops), "the lines of the codes and of their stops links")
+    by_code = {a11y.name(codes[y]): all_stops[y] for y in codes}
+    equal(sorted(by_code), ["12а", "16в"], "the routes of the journey")
+    stops_16v = route_stops(ctx, "16в")
+    equal(a11y.name(by_code["16в"]), LINK % len(stops_16v), "the stops link of 16в")
+
+    ctx.step("Tab past 12а to its stops link, Return: the route's window shows 12а")
+    link_12a = by_code["12а"]
+    poll.until(lambda: a11y.has_state(a11y.fresh(journey_rows(journeys)[0]), State.FOCUSED), 5.0,
+               "the journeys to take the focus")
+    x11.key("Tab", "Tab")
+    poll.until(lambda: a11y.has_state(a11y.fresh(link_12a), State.FOCUSED), 5.0,
+               "the stops link of 12а to take the focus")
+    x11.key("Return")
+    win = p.wait_dialog(title("12а"))
+    wait_rows(win, route_stops(ctx, "12а"), "the list to hold the stops of 12а")
+    x11.key("Escape")
+    poll.until(lambda: window_gone(p, "12а"), 5.0, "Escape to close the route's window")
+
+    ctx.step("a click on 16в's link opens its stops; the journeys stay")
+    x11.run(["xdotool", "windowactivate", "--sync", str(x_window(p, JOURNEYS))])
+    x11.click_at(*a11y.centre(a11y.fresh(by_code["16в"])))
+    win = p.wait_dialog(title("16в"))
+    wait_rows(win, stops_16v, "the list to hold the stops of 16в")
+    check(any(a11y.name(d) == JOURNEYS for d in p.dialogs()), "the journeys window went with the click")
+    equal(sum(1 for d in p.dialogs() if a11y.name(d).startswith("Маршрут ")), 1, "route windows open")
