@@ -52,6 +52,17 @@ def no_direct_route(p):
     p.wait_results([], "нет прямых")
 
 
+def find_without_direct_route(p):
+    """Through the accessibility tree: two-stop mode, Бахметьева and Репное, Find; no direct route."""
+    a11y_act.do_action(p.control(Role.CHECK_BOX, SINGLE_MODE), "Toggle")
+    poll.until(lambda: p.box_enabled(2), 5.0, "the second box to be enabled")
+    a11y_act.set_text(p.box_edit(1), "Бахметьева")
+    a11y_act.set_text(p.box_edit(2), "Репное")
+    wait_box_text(p, 2, "Репное", "the second box to take the stop")
+    a11y_act.do_action(p.control(Role.PUSH_BUTTON, "Найти"), "Press")
+    no_direct_route(p)
+
+
 def test_journeys_through_pointer(ctx):
     """Under "нет прямых" the link opens the journeys; a code opens its page; Escape and a new Find close them"""
     folder = ctx.folder()
@@ -113,13 +124,7 @@ def test_journeys_through_accessibility_tree(ctx):
     pointer = x11.pointer_at()
 
     ctx.step("two stops set as text, Find by its action: no direct route")
-    a11y_act.do_action(p.control(Role.CHECK_BOX, SINGLE_MODE), "Toggle")
-    poll.until(lambda: p.box_enabled(2), 5.0, "the second box to be enabled")
-    a11y_act.set_text(p.box_edit(1), "Бахметьева")
-    a11y_act.set_text(p.box_edit(2), "Репное")
-    wait_box_text(p, 2, "Репное", "the second box to take the stop")
-    a11y_act.do_action(p.control(Role.PUSH_BUTTON, "Найти"), "Press")
-    no_direct_route(p)
+    find_without_direct_route(p)
 
     ctx.step("the link is a link, described, and its action opens the journeys")
     link = p.control(Role.LINK, LINK)

@@ -4,6 +4,8 @@ import pytest
 
 from harness import a11y, a11y_act, poll, x11
 from harness.a11y import Role, State
+from scenarios.test_peresadki import (ALL_STOPS, WINDOW as JOURNEYS, find_without_direct_route, journey_rows,
+                                     shown_links, x_window)
 from scenarios.common import (SINGLE_MODE, check, choose_stop, click_result, equal, find, wait_box_text,
                               wait_route_shown)
 
@@ -190,30 +192,26 @@ def test_orca_route_stops_by_keyboard(ctx):
     check(heard(said, stops_12a[1]), "the second stop not heard: %r" % said)
 
 
+def stops_links_by_code(journeys):
+    """The journeys window's links to all the stops of each route it shows, by the route's code:
+    each on the line of its code."""
+    links = poll.until(lambda: (lambda l: l if len(l) == 4 else None)(shown_links(journeys)), 5.0,
+                       "two routes, each with its stops link")
+    codes = {a11y.extents(l)[1]: a11y.name(l) for l in links if not a11y.name(l).startswith(ALL_STOPS)}
+    stops = {a11y.extents(l)[1]: l for l in links if a11y.name(l).startswith(ALL_STOPS)}
+    equal(sorted(codes), sorted(stops), "the lines of the codes and of their stops links")
+    return {codes[y]: stops[y] for y in codes}
+
 
 def test_route_stops_from_journeys_window(ctx):
     """Beside each route of a journey its stops open, by a click and by the keyboard, in the one route window"""
-    from scenarios.test_peresadki import ALL_STOPS, WINDOW as JOURNEYS, journey_rows, shown_links, x_window
     p = ctx.launch()
     ctx.step("Бахметьева + Репное, then the journeys: 12а, there 16в")
-    a11y_act.do_action(p.control(Role.CHECK_BOX, SINGLE_MODE), "Toggle")
-    poll.until(lambda: p.box_enabled(2), 5.0, "the second box to be enabled")
-    a11y_act.set_text(p.box_edit(1), "Бахметьева")
-    a11y_act.set_text(p.box_edit(2), "Репное")
-    wait_box_text(p, 2, "Репное", "the second box to take the stop")
-    a11y_act.do_action(p.control(Role.PUSH_BUTTON, "Найти"), "Press")
-    p.wait_results([], "нет прямых")
+    find_without_direct_route(p)
     p.click_acc(p.control(Role.LINK, "Как доехать с пересадкой"))
     journeys = p.wait_dialog(JOURNEYS)
 
-    def lines():
-        links = poll.until(lambda: (lambda l: l if len(l) == 4 else None)(shown_links(journeys)), 5.0,
-                           "two routes, each with its stops link")
-        return {a11y.extents(l)[1]: l for l in links if not a11y.name(l).startswith(ALL_STOPS)}, \
-            {a11y.extents(l)[1]: l for l in links if a11y.name(l).startswith(ALL_STOPS)}
-    codes, all_stops = lines()
-    equal(sorted(codes), sorted(all_stops), "the lines of the codes and of their stops links")
-    by_code = {a11y.name(codes[y]): all_stops[y] for y in codes}
+    by_code = stops_links_by_code(journeys)
     equal(sorted(by_code), ["12а", "16в"], "the routes of the journey")
     stops_16v = route_stops(ctx, "16в")
     equal(a11y.name(by_code["16в"]), LINK % len(stops_16v), "the stops link of 16в")
