@@ -28,6 +28,17 @@ def bind_letters():
     x11.run(["setxkbmap", "-layout", "ru"])
 
 
+@contextlib.contextmanager
+def latin_layout():
+    """The Latin (us) layout for the Wine processes started inside, as a rider who forgot to
+    switch it has; the Russian one again afterwards."""
+    x11.run(["setxkbmap", "-layout", "us"])
+    try:
+        yield
+    finally:
+        bind_letters()
+
+
 def type_letters(text):
     """Types lower-case Cyrillic letters of LETTERS."""
     x11.key(*[LETTERS[ch] for ch in text])

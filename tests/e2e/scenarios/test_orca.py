@@ -353,3 +353,23 @@ def test_orca_left_click_opens_once(ctx):
                 "press on [link" in log))
     equal(folder.opened(), [[ctx.site + "/soft/"]], "addresses handed over")
     check("Entering flat review" in " ".join(r.said_since(start)), "flat review not entered")
+
+
+@pytest.mark.orca
+def test_orca_hears_the_list_of_matches(ctx):
+    """Orca: a text no name begins with drops down its matches; Down and Up are heard as the entry they make current"""
+    from scenarios.test_search import current_entries, shown_match_list
+    p, _ = launch_heard(ctx)
+    ctx.step("\"невского\" typed over the first box's stop")
+    r = reader(ctx)
+    mark = r.mark()
+    x11.type_text("невского")
+    _, items = poll.until(lambda: shown_match_list(p), 5.0, "the list of matches to show")
+    names = [a11y.name(i) for i in items]
+    r.settle(mark)
+    check(len(names) >= 2, "too few matches to move in: %r" % names)
+
+    for key, current in (("Down", 1), ("Up", 0)):
+        said = press_and_hear(ctx, key, until=names[current])
+        check(heard(said, names[current]), "%s: the current entry %r not heard: %r" % (key, names[current], said))
+        equal(current_entries(p), [names[current]], "the current entry after %s" % key)

@@ -196,3 +196,47 @@ def test_typed_however_found_with_return(ctx):
     wait_box_text(p, 1, berezka, "Return to take the current match")
     codes = stop_codes(ctx, berezka)
     find(p, codes, str(len(codes)))
+
+
+FIRST_BOX = "Первая остановка"
+
+
+def shown_match_list(p):
+    """The first stop box's list of matches while it shows (named as the box): the list and its entries."""
+    for lst in a11y.find_all(a11y.fresh(p.app), Role.LIST, FIRST_BOX, where=lambda l: a11y.has_state(l, State.SHOWING)):
+        items = a11y.children(a11y.fresh(lst))
+        if items:
+            return lst, items
+    return None
+
+
+def current_entries(p):
+    """The names of the list's entries that are current (selected)."""
+    shown = shown_match_list(p)
+    return [a11y.name(i) for i in shown[1] if a11y.has_state(a11y.fresh(i), State.SELECTED)] if shown else None
+
+
+def test_match_list_read_as_the_boxs_own_list(ctx):
+    """The list of matches in the accessibility tree: named as its box, an entry a stop, the current one selected"""
+    p = ctx.launch()
+    ctx.step("\"невского\" (no name begins with it) typed into the first box")
+    type_into_box(p, 1, "невского")
+    lst, items = poll.until(lambda: shown_match_list(p), 5.0, "the list of matches to show")
+    names = [a11y.name(i) for i in items]
+    ctx.step("the list %r: %r" % (a11y.name(lst), names))
+    check(len(names) >= 3 and all("Невского" in n for n in names), "the entries: %r" % names)
+    check(all(a11y.role(i) == Role.LIST_ITEM for i in items), "an entry is not a list item")
+    equal(current_entries(p), names[:1], "the current entry as the list opens")
+    check(a11y.has_state(p.box_edit(1), State.FOCUSED), "the box's edit lost the focus to the list")
+
+    ctx.step("Down, Down, Up: the current entry follows, the typed text stays")
+    for key, current in (("Down", 1), ("Down", 2), ("Up", 1)):
+        x11.key(key)
+        poll.until(lambda: current_entries(p) == [names[current]], 5.0, "%s to make %r current" % (key, names[current]))
+    equal(p.box_text(1), "невского", "the typed text while the list is open")
+    check(a11y.has_state(p.box_edit(1), State.FOCUSED), "the box's edit lost the focus to the list")
+
+    ctx.step("Return takes the current entry")
+    x11.key("Return")
+    wait_box_text(p, 1, names[1], "Return to take the current entry")
+    poll.until(lambda: shown_match_list(p) is None, 5.0, "the list to close")

@@ -6,7 +6,7 @@ import os
 import pytest
 
 from harness import poll, x11
-from harness.wine import choose_from_tray_menu, dark_rows, tray_icons, type_letters
+from harness.wine import choose_from_tray_menu, dark_rows, latin_layout, tray_icons, type_letters
 from scenarios.common import check, equal
 
 # The Windows build's scenarios: the Wine session, and only under Wine.
@@ -20,6 +20,8 @@ COUNT = (152 + 126, 320 + 20, 60, 14)
 ROUTE_LINK = (152 + 16 + 6, 232 + 20 + 6)
 EXIT = (400 + 41, 560 + 12)
 BAHMETEVA = 21  # "Бахметьева", the stop "бах" completes to, in the table's order
+VGU = 35  # "ВГУ", the second stop of 12а in the table's order
+ROUTE_LINE = (152 + 16, 232 + 20, 300, 16)  # "Результат"'s line of the route code and its stops link
 # The tray menu: "Показать", "Свернуть", "О программе", "Выход".
 MENU_ITEMS, SHOW, HIDE = 4, 0, 1
 
@@ -56,6 +58,77 @@ def test_windows_window_search_and_route_link(ctx):
     p.click(*ROUTE_LINK)
     opened = poll.until(p.folder.opened, 15.0, "the browser to be handed an address")
     equal(opened, [[ctx.site + "/list/12a"]], "what the browser was handed")
+
+
+def exit_and_read(ctx, p):
+    """"Выход"; the options.ini it wrote."""
+    ctx.step("'Выход'")
+    p.click(*EXIT)
+    equal(p.wait_exit(), 0, "the exit status")
+    values = settings_values(p.folder)
+    ctx.step("options.ini: %s" % values)
+    return values
+
+
+def test_windows_latin_layout_text_picks_the_stop(ctx):
+    """Under Wine: ",f[vtnmtdf", Бахметьева typed on the Latin layout, taken with Return picks Бахметьева"""
+    with latin_layout():
+        p = ctx.launch()
+        ctx.step("',f[vtnmtdf' typed on the us layout into the first box, then Return")
+        p.click(*STOP_BOX_1)
+        x11.key("ctrl+a")
+        x11.key("comma", "f", "bracketleft", "v", "t", "n", "m", "t", "d", "f")
+        poll.until(lambda: dark_rows(p.screenshot(), STOP_BOX_1[0] - 100, STOP_BOX_1[1] + 14, 200, 40), 10.0,
+                   "the list of matches to drop down under the box")
+        x11.key("Return")
+        p.click(*FIND)
+        poll.until(lambda: len(dark_rows(p.screenshot(), LIST[0] + 3, LIST[1] + 2, LIST[2] - 22, LIST[3] - 4)) == 1,
+                   10.0, "the result list to show the one route of Бахметьева")
+        values = exit_and_read(ctx, p)
+    equal(values.get("first"), str(BAHMETEVA), "first= in options.ini")
+
+
+def dark_columns(image, left, top, width, height, limit):
+    """The columns (relative to left) of a window's screenshot that hold dark pixels in the rectangle."""
+    ox, oy = image.origin
+    return [x for x in range(width)
+            if any(sum(image.pixel(ox + left + x, oy + y)[:3]) < limit for y in range(top, top + height))]
+
+
+def stops_link_at(p):
+    """The middle of the link right of the route code: the text after the first gap on the code's line."""
+    left, top, width, height = ROUTE_LINE
+    columns = dark_columns(p.screenshot(), left, top, width, height, limit=300)
+    gap = next((i for i in range(1, len(columns)) if columns[i] - columns[i - 1] > 8), None)
+    if gap is None:
+        return None
+    return left + (columns[gap] + columns[-1]) // 2, top + height // 2
+
+
+def test_windows_route_stops_window_and_from_here(ctx):
+    """Under Wine: "Все остановки" beside the route opens its window; "Отсюда" makes a stop the first stop and Find runs"""
+    p = ctx.launch()
+    search_bah(ctx, p)
+    ctx.step("12а clicked, then the link right of its code")
+    p.click(LIST[0] + 30, LIST[1] + 8)
+    link = poll.until(lambda: stops_link_at(p), 10.0, "the stops link to show right of the code")
+    p.click(*link)
+    title = "Маршрут 12а: все остановки"
+
+    def route_window():
+        out = x11.run(["xdotool", "search", "--name", "^%s$" % title], check=False)
+        return next((int(w) for w in out.split() if x11.map_state(int(w)) == "IsViewable"), None)
+    wid = poll.until(route_window, 15.0, "the route's window to open")
+    ctx.step("window %#x %r; Down into its stops, Down to ВГУ, Tab to 'Отсюда', Space" % (wid, title))
+    x11.key("Down", "Down", "Tab", "space")
+    poll.until(lambda: len(dark_rows(p.screenshot(), LIST[0] + 3, LIST[1] + 2, LIST[2] - 22, LIST[3] - 4)) > 1,
+               10.0, "Find to list the routes of ВГУ")
+    ctx.step("Escape closes the route's window")
+    x11.key("Escape")
+    poll.until(lambda: route_window() is None, 10.0, "the route's window to close")
+    values = exit_and_read(ctx, p)
+    equal(values.get("first"), str(VGU), "first= in options.ini")
+    equal(values.get("select"), "1", "select= in options.ini")
 
 
 def ours(ctx, earlier):
