@@ -77,8 +77,11 @@ def test_windows_latin_layout_text_picks_the_stop(ctx):
         ctx.step("',f[vtnmtdf' typed on the us layout into the first box, then Return")
         p.click(*STOP_BOX_1)
         x11.key("ctrl+a")
+        ox, oy = p.client_origin()
+        under_box = (ox + STOP_BOX_1[0] - 100, oy + STOP_BOX_1[1] + 14, 200, 40)
+        before = x11.screenshot().region(*under_box)
         x11.key("comma", "f", "bracketleft", "v", "t", "n", "m", "t", "d", "f")
-        poll.until(lambda: dark_rows(p.screenshot(), STOP_BOX_1[0] - 100, STOP_BOX_1[1] + 14, 200, 40), 10.0,
+        poll.until(lambda: x11.screenshot().region(*under_box) != before, 10.0,
                    "the list of matches to drop down under the box")
         x11.key("Return")
         p.click(*FIND)
