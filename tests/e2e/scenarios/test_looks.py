@@ -4,7 +4,7 @@ from collections import Counter
 
 import pytest
 
-from harness import a11y, poll, x11
+from harness import a11y, poll, shots, x11
 from harness.a11y import Role, State
 from scenarios.common import SINGLE_MODE, check, equal, open_tray_menu
 
@@ -139,3 +139,95 @@ def test_scaled_screen_doubles_window(ctx):
         if logical != (left, top, width, height) or not placed:
             bad.append("%s %r" % (role.value_nick, name))
     check(not bad, "controls out of their places: %s" % ", ".join(bad))
+
+
+# --- the stop box's list of matches -------------------------------------------
+
+MATCHED = "невского"  # no name begins with it; three names hold the word
+WINDOW_HIGHLIGHT = (48, 140, 198)  # the window's highlight, as the result list's current row has it
+
+
+def open_match_list(p):
+    """Types MATCHED over the first box's stop (the box has the focus at start) and returns the
+    X window of the list that drops down: a mapped override-redirect window of the program."""
+    x11.key("ctrl+a")
+    x11.type_text(MATCHED)
+
+    def popup():
+        for wid in x11.windows_of_pid(p.proc.pid):
+            info = x11.run(["xwininfo", "-id", str(wid)], check=False)
+            if "IsViewable" in info and "Override Redirect State: yes" in info and x11.geometry(wid)[3] > 20:
+                return wid
+        return None
+    return poll.until(popup, 5.0, "the list of matches to drop down")
+
+
+def entry_areas(p):
+    """Screen areas of the list's entries as the accessibility tree places them."""
+    from scenarios.test_search import shown_match_list
+    _, items = poll.until(lambda: shown_match_list(p), 5.0, "the list of matches in the accessibility tree")
+    return [(a11y.name(i), a11y.extents(a11y.fresh(i))) for i in items]
+
+
+@pytest.mark.dark
+def test_dark_scheme_keeps_match_list_legible(ctx):
+    """On a dark colour scheme the list of matches keeps the window's light ground and dark text; the current entry stands out"""
+    p = ctx.launch()
+    wid = open_match_list(p)
+    poll.idle(0.3)
+    shot = shots.settled(wid)
+    bad = []
+    for n, (name, area) in enumerate(entry_areas(p)):
+        ground, text, ratio = legibility(shot, area)
+        ctx.step("entry %r%s: %s on %s, %.2f:1" % (name, " (current)" if n == 0 else "", text, ground, ratio))
+        if n == 0:
+            # The current entry on the window's own highlight, white on blue as in the result list
+            # (the light scheme's, 3.5:1), not the desktop's dark one.
+            if max(abs(a - b) for a, b in zip(ground, WINDOW_HIGHLIGHT)) > 8 or ratio < 3.0:
+                bad.append(name)
+        elif ratio < 4.5 or luminance(ground) < 0.7:
+            bad.append(name)
+    check(not bad, "entries not legible: %r" % bad)
+
+
+def sharpness(shot, area):
+    """(edge, doubled) of the text in a screen area: the mean step in brightness between
+    neighbouring pixels at the text's edges, and the share of 2 x 2 blocks with text that are one
+    colour, as a picture drawn at 100 % and doubled has them."""
+    x, y, w, h = area
+    grey = [[sum(shot.pixel(xx, yy)) // 3 for xx in range(x, x + w)] for yy in range(y, y + h)]
+    steps = [abs(row[i + 1] - row[i]) for row in grey for i in range(w - 1) if min(row[i], row[i + 1]) < 128]
+    blocks = [[grey[j][i], grey[j][i + 1], grey[j + 1][i], grey[j + 1][i + 1]]
+              for j in range(0, h - 1, 2) for i in range(0, w - 1, 2)]
+    inked = [b for b in blocks if min(b) < 128]
+    return (sum(steps) / len(steps) if steps else 0.0,
+            sum(1 for b in inked if max(b) == min(b)) / len(inked) if inked else 1.0)
+
+
+@pytest.mark.scaled
+def test_scaled_screen_draws_match_list_sharp(ctx):
+    """At 200 % the list of matches is twice the box's width, its text as sharp as the window's captions"""
+    p = ctx.launch()
+    wid = open_match_list(p)
+    poll.idle(0.3)
+    x, y, w, h = x11.geometry(wid)
+    wx, wy, _, _ = x11.geometry(p.window)
+    fx, fy, _, _ = a11y.extents(a11y.fresh(p.frame))
+    bx, by, bw, bh = a11y.extents(a11y.fresh(p.box(1)))
+    ctx.step("list %#x at %d, %d: %d x %d device pixels; the box %d wide" % (wid, x, y, w, h, bw))
+    check(w >= bw * SCALE - 2, "the list is %d device pixels wide for a box of %d" % (w, bw))
+    check(abs(y - (wy + (by - fy + bh) * SCALE)) <= 2 * SCALE, "the list is not under the box: at %d" % y)
+
+    def device(area):
+        ax, ay, aw, ah = area
+        return wx + (ax - fx) * SCALE, wy + (ay - fy) * SCALE, aw * SCALE, ah * SCALE
+    caption = sharpness(x11.screenshot(p.window), device(a11y.extents(p.control(Role.LABEL, "Первая остановка"))))
+    ctx.step("the caption 'Первая остановка': edge %.0f, doubled %.2f" % caption)
+    shot = shots.settled(wid)
+    # The first entry is the current one, on the highlight: the second is on the list's own ground.
+    name, area = entry_areas(p)[1]
+    ex, ey, ew, eh = device(area)
+    entry = sharpness(shot, (x + 2 * SCALE, ey, w - 4 * SCALE, eh))
+    ctx.step("the entry %r: edge %.0f, doubled %.2f" % ((name,) + entry))
+    check(entry[0] >= 0.8 * caption[0], "the entry's text is blurred: %r against the caption's %r" % (entry, caption))
+    check(entry[1] <= caption[1] + 0.2, "the entry's text is drawn doubled: %r against the caption's %r" % (entry, caption))
