@@ -1,5 +1,5 @@
 """The X side: windows, window-manager state, the pointer and keyboard (via
-xdotool), and screenshots (via xwd)."""
+xdotool), and screenshots (via xwd, and the screen's own pixels through Xlib)."""
 
 import ctypes
 import os
@@ -339,6 +339,41 @@ class Image:
             f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
             f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
             f.write(chunk(b"IEND", b""))
+
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+                ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+def screen_pixels(x, y, width, height):
+    """A rectangle of the screen as it is shown, read straight from the root window. xwd -root
+    rebuilds its picture window by window, and shows a window that lies wholly over another
+    top-level black (a dialog inside its main window, a drop-down list); this does not."""
+    dpy = _dpy()
+    _xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+    _xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    _xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+    _xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    _xlib.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+    _xlib.XSync(dpy, 0)
+    z_pixmap, all_planes = 2, 0xFFFFFFFF
+    image = _xlib.XGetImage(dpy, _xlib.XDefaultRootWindow(dpy), x, y, width, height, all_planes, z_pixmap)
+    if not image:
+        raise RuntimeError("cannot read the screen at %d, %d, %d x %d" % (x, y, width, height))
+    try:
+        im = image.contents
+        if im.bits_per_pixel not in (24, 32):
+            raise RuntimeError("unexpected screen image: %d bits per pixel" % im.bits_per_pixel)
+        pixels = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+        return Image(im.width, im.height, pixels, im.bytes_per_line, im.bits_per_pixel // 8,
+                     "<" if im.byte_order == 0 else ">", (im.red_mask, im.green_mask, im.blue_mask), (x, y))
+    finally:
+        _xlib.XDestroyImage(image)
 
 
 def screenshot(wid=None):

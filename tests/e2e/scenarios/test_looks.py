@@ -150,16 +150,10 @@ WINDOW_HIGHLIGHT = (48, 140, 198)  # the window's highlight, as the result list'
 def open_match_list(p):
     """Types MATCHED over the first box's stop (the box has the focus at start) and returns the
     X window of the list that drops down: a mapped override-redirect window of the program."""
+    from scenarios.test_search import match_list_window
     x11.key("ctrl+a")
     x11.type_text(MATCHED)
-
-    def popup():
-        for wid in x11.windows_of_pid(p.proc.pid):
-            info = x11.run(["xwininfo", "-id", str(wid)], check=False)
-            if "IsViewable" in info and "Override Redirect State: yes" in info and x11.geometry(wid)[3] > 20:
-                return wid
-        return None
-    return poll.until(popup, 5.0, "the list of matches to drop down")
+    return poll.until(lambda: match_list_window(p), 5.0, "the list of matches to drop down")
 
 
 def entry_areas(p):

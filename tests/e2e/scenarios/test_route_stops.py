@@ -2,7 +2,7 @@
 
 import pytest
 
-from harness import a11y, a11y_act, poll, x11
+from harness import a11y, a11y_act, poll, shots, x11
 from harness.a11y import Role, State
 from scenarios.test_peresadki import (ALL_STOPS, WINDOW as JOURNEYS, find_without_direct_route, journey_rows,
                                      shown_links, x_window)
@@ -236,3 +236,22 @@ def test_route_stops_from_journeys_window(ctx):
     wait_rows(win, stops_16v, "the list to hold the stops of 16в")
     check(any(a11y.name(d) == JOURNEYS for d in p.dialogs()), "the journeys window went with the click")
     equal(sum(1 for d in p.dialogs() if a11y.name(d).startswith("Маршрут ")), 1, "route windows open")
+
+
+def test_route_window_reaches_the_screen_as_it_opens(ctx):
+    """The route's window, over the main window, is on the screen drawn whole as soon as it opens"""
+    p = ctx.launch()
+    choose_stop(p, 1, "Бах", "Бахметьева")
+    find(p, ["12а"], "1")
+    click_result(p, "12а")
+    wait_route_shown(p, "12а", TERMINALS_12A)
+    p.click_acc(poll.until(lambda: next(iter(showing_links(p, LINK % len(route_stops(ctx, "12а")))), None), 5.0,
+                           "the link to show"))
+    p.wait_dialog(title("12а"))
+    wid = x_window(p, title("12а"))
+    shown = poll.until(lambda: (lambda s: s if s >= 0.99 else None)(shots.shown_share(wid)), 1.0,
+                       "the screen to show the window as it draws itself")
+    ctx.step("the screen shows %.1f %% of the window's own picture" % (100 * shown))
+    mx, my, mw, mh = x11.geometry(p.window)
+    x, y, w, h = x11.geometry(wid)
+    ctx.step("the window %r lies within the main window %r" % ((x, y, w, h), (mx, my, mw, mh)))

@@ -1,6 +1,6 @@
 """The searchable window: start state, modes, Find, typing into the stop boxes."""
 
-from harness import a11y, poll, x11
+from harness import a11y, poll, shots, x11
 from harness.a11y import Role, State
 from harness.program import TITLE
 from scenarios.common import (FIRST_STOP, FIRST_STOP_CODES, SINGLE_MODE, check, choose_stop, equal, find,
@@ -210,6 +210,15 @@ def shown_match_list(p):
     return None
 
 
+def match_list_window(p):
+    """The X window of the list of matches while it shows: a mapped override-redirect window of the program."""
+    for wid in x11.windows_of_pid(p.proc.pid):
+        info = x11.run(["xwininfo", "-id", str(wid)], check=False)
+        if "IsViewable" in info and "Override Redirect State: yes" in info and x11.geometry(wid)[3] > 20:
+            return wid
+    return None
+
+
 def current_entries(p):
     """The names of the list's entries that are current (selected)."""
     shown = shown_match_list(p)
@@ -240,3 +249,15 @@ def test_match_list_read_as_the_boxs_own_list(ctx):
     x11.key("Return")
     wait_box_text(p, 1, names[1], "Return to take the current entry")
     poll.until(lambda: shown_match_list(p) is None, 5.0, "the list to close")
+
+
+def test_match_list_reaches_the_screen_as_it_drops_down(ctx):
+    """The list of matches is on the screen, drawn whole, as soon as it drops down"""
+    p = ctx.launch()
+    type_into_box(p, 1, "невского")
+    wid = poll.until(lambda: match_list_window(p), 5.0, "the list of matches to drop down")
+    shown = poll.until(lambda: (lambda s: s if s >= 0.99 else None)(shots.shown_share(wid)), 1.0,
+                       "the screen to show the list as it draws itself")
+    ctx.step("the screen shows %.1f %% of the list's own picture" % (100 * shown))
+    x, y, w, h = x11.geometry(wid)
+    check(any(sum(c) < 200 for c in x11.screen_pixels(x, y, w, h).region(x, y, w, h)), "no text on the list")
