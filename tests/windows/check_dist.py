@@ -10,15 +10,17 @@ prefix and a private X desktop (Xvfb, openbox, trayer):
   install    the installer's window in Russian, then a silent install: the files, the Start-menu
              shortcut, the uninstall entry in user.reg; the program started through its
              shortcut and closed, its settings under %APPDATA%;
-  running    with the installed program running: a silent upgrade and the quiet uninstall fail
-             and change nothing; the installer started as a person starts it asks to close the
-             program and, once it is closed, upgrades;
+  running    with the installed program running, a silent upgrade ends it through --quit (its
+             settings written) and goes on; with an older copy running, which knows no --quit,
+             a silent upgrade and the quiet uninstall fail and change nothing, and the installer
+             started as a person starts it asks to close the program and, once it is closed,
+             upgrades;
   upgrade    silent over a newer version: refused, nothing changed; then the installer again
              over it: the same files, one shortcut, one entry;
   uninstall  the entry's quiet command, done when it returns: none of the installed files, the
              shortcut or the entry remains, the settings and a file of the user's own do;
   uninstall-asked  installed again, then removed as a person removes it, with the program
-             running and the settings ticked: asked to close it, then nothing of it is left.
+             running and the settings ticked: it ends the program, then nothing of it is left.
 
 Each step goes on through its checks and reports every one that fails; a step that cannot go on
 fails with what it met. The last line says how many steps passed and failed."""
@@ -417,6 +419,11 @@ def check_untouched(step, ctx, files, what):
     step.check(not entry_has(ctx, "EstimatedSize"), "the uninstall entry not written anew by %s" % what)
 
 
+def mark_entry(ctx):
+    # A mark that any install removes: the entry's size, written anew with the entry.
+    ctx.wine.run(["reg", "delete", "HKCU\\" + UNINSTALL_KEY, "/v", "EstimatedSize", "/f"])
+
+
 def answer_close_question(step, ctx, caption, page, proc, wid, what, untouched):
     """The question to close the running program: while it is open nothing has changed; the
     program closed through "Выход", "Повтор" goes on."""
@@ -450,10 +457,33 @@ def upgrade_asking_to_close(step, ctx, proc, wid):
         end_process(setup)
 
 
-def step_running(step, ctx):
+def upgrade_quitting(step, ctx):
+    """The installed program, which holds its name and knows --quit: a silent upgrade asks it to
+    end, so it writes its settings, and goes on."""
     wine = ctx.wine
-    # A mark that any install removes: the entry's size, written anew with the entry.
-    wine.run(["reg", "delete", "HKCU\\" + UNINSTALL_KEY, "/v", "EstimatedSize", "/f"])
+    mark_entry(ctx)
+    proc, _ = start_installed(ctx, "quitting.log")
+    try:
+        os.remove(ctx.options)
+        status = wine.run([ctx.setup_win, "/S"], check=False).returncode
+        step.equal(status, 0, "the status of a silent upgrade over the running program")
+        step.equal(proc.wait(30), 0, "the program's status, ended by the installer")
+        step.check(os.path.isfile(ctx.options), "its settings written as it ended")
+        step.check(entry_has(ctx, "EstimatedSize"), "the uninstall entry written anew")
+    finally:
+        end_process(proc)
+        wine.wait_idle()
+    check_installed(step, ctx)
+
+
+def step_running(step, ctx):
+    upgrade_quitting(step, ctx)
+    # A copy that holds no name, as an older version: the portable program put in the installed
+    # one's place stands in for it. It holds the program file open, but its name is its own
+    # folder's, not the installed copy's.
+    wine = ctx.wine
+    shutil.copy(os.path.join(ctx.unpacked, ctx.base, EXE), os.path.join(ctx.install_dir, EXE))
+    mark_entry(ctx)
     files = files_under(ctx.install_dir)
     command = ctx.after_install["entry"]["QuietUninstallString"]
     proc, wid = start_installed(ctx, "running.log")
@@ -461,14 +491,18 @@ def step_running(step, ctx):
         for what, argv in (("a silent upgrade", [ctx.setup_win, "/S"]),
                            ("the quiet uninstall", quiet_uninstall_argv(command))):
             status = wine.run(argv, check=False).returncode
-            step.note("%s while the program runs: status %d" % (what, status))
-            step.equal(status, STATUS_RUNNING, "the status of %s while the program runs" % what)
+            step.note("%s while an older copy runs: status %d" % (what, status))
+            step.equal(status, STATUS_RUNNING, "the status of %s while an older copy runs" % what)
             check_untouched(step, ctx, files, what)
             step.check(find_window(proc), "the program's window after %s" % what)
         upgrade_asking_to_close(step, ctx, proc, wid)
     finally:
         end_process(proc)
         wine.wait_idle()
+    # The stand-in wrote its settings beside itself as it ended.
+    stray = os.path.join(ctx.install_dir, "options.ini")
+    if os.path.isfile(stray):
+        os.remove(stray)
     check_installed(step, ctx)
 
 
@@ -537,12 +571,13 @@ SETTINGS_BOX = (185, 136)
 
 def step_uninstall_asked(step, ctx):
     """Installed again, then removed as a person removes it, with the program running and the
-    settings ticked: the question to close it, then nothing of the program and no settings."""
+    settings ticked: the uninstaller ends the program (so it writes its settings), then nothing
+    of the program and no settings are left."""
     wine = ctx.wine
     wine.run([ctx.setup_win, "/S"])
     wine.wait_idle()
     step.check(installed_state(ctx)["files"], "an install to remove")
-    proc, wid = start_installed(ctx, "asked.log")
+    proc, _ = start_installed(ctx, "asked.log")
     caption = "^Удаление %s" % APP
     uninstaller = None
     try:
@@ -556,9 +591,7 @@ def step_uninstall_asked(step, ctx):
         x11.screenshot(page).save_png(os.path.join(ctx.artifacts, "uninstaller-parts.png"))
         step.note("uninstaller window %#x: the settings ticked, then 'Удалить'" % page)
         press_in(page, "Return")
-        answer_close_question(step, ctx, caption, page, proc, wid, "uninstaller",
-                              lambda: os.path.isfile(os.path.join(ctx.install_dir, EXE)))
-        step.check(os.path.isfile(ctx.options), "options.ini written by 'Выход' before the removal goes on")
+        step.equal(proc.wait(60), 0, "the program's status, ended by the uninstaller")
         poll.until(lambda: not entry_has(ctx, "DisplayName"), 120.0, "the uninstaller to remove the entry")
         poll.until(lambda: not os.path.exists(ctx.options), 30.0, "the uninstaller to remove the settings")
     finally:
@@ -574,7 +607,6 @@ def step_uninstall_asked(step, ctx):
     step.check(not os.path.exists(os.path.join(ctx.start_menu, APP + ".lnk")), "the shortcut is gone")
     step.check(not os.path.exists(ctx.options), "the settings are gone, as ticked")
     step.check(not os.path.exists(os.path.dirname(ctx.options)), "the settings' folder is gone")
-
 
 # --- the run ------------------------------------------------------------------
 

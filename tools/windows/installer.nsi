@@ -71,6 +71,53 @@ VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "${SITE}"
 !define STATUS_NEWER 4
 
 !macro RUNNING_COPY_FUNCTIONS UN
+; The name the running program holds (a mutex, "Local\" + the name): "zelta-voronezh-" and the
+; first 32 hex digits of the SHA-256 of its settings file's path and the user, both in lower
+; case, joined by a line feed, in UTF-8. Only a copy that holds it knows --quit. $R5 = the name.
+Function ${UN}MutexName
+    Push $0
+    Push $1
+    Push $2
+    Push $3
+    Push $4
+    Push $5
+    StrCpy $0 "$APPDATA\${APPNAME}\options.ini"
+    System::Call 'advapi32::GetUserNameW(w .r1, *i ${NSIS_MAX_STRLEN}) i .r2'
+    StrCpy $0 "$0$\n$1"
+    System::Call 'user32::CharLowerW(w r0 r0)'
+    System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r0, i -1, p 0, i 0, p 0, p 0) i .r2'
+    System::Alloc $2
+    Pop $3
+    System::Call 'kernel32::WideCharToMultiByte(i 65001, i 0, w r0, i -1, p r3, i r2, p 0, p 0)'
+    IntOp $2 $2 - 1
+    System::Alloc 32
+    Pop $4
+    ; PROV_RSA_AES (24), CRYPT_VERIFYCONTEXT; CALG_SHA_256 (0x800c); HP_HASHVAL (2)
+    System::Call 'advapi32::CryptAcquireContextW(*p .r5, p 0, p 0, i 24, i 0xF0000000) i .r1'
+    System::Call 'advapi32::CryptCreateHash(p r5, i 0x800c, p 0, i 0, *p .r1) i .r0'
+    System::Call 'advapi32::CryptHashData(p r1, p r3, i r2, i 0) i .r0'
+    System::Call 'advapi32::CryptGetHashParam(p r1, i 2, p r4, *i 32, i 0) i .r0'
+    System::Call 'advapi32::CryptDestroyHash(p r1)'
+    System::Call 'advapi32::CryptReleaseContext(p r5, i 0)'
+    StrCpy $R5 ""
+    ${For} $0 0 15
+        IntPtrOp $1 $4 + $0
+        System::Call '*$1(&i1 .r2)'
+        IntOp $2 $2 & 0xff
+        IntFmt $2 "%02x" $2
+        StrCpy $R5 "$R5$2"
+    ${Next}
+    System::Free $3
+    System::Free $4
+    StrCpy $R5 "Local\zelta-voronezh-$R5"
+    Pop $5
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+    Pop $0
+FunctionEnd
+
 ; $R0 = 1 while a copy of the program in the folder on the stack runs. Any version of it holds
 ; its program file open, and a running program cannot be opened for writing.
 Function ${UN}ProgramRunning
@@ -90,13 +137,26 @@ Function ${UN}ProgramRunning
     Pop $R1
 FunctionEnd
 
-; Waits for the copy in the folder on the stack to end: the rider closes it and retries, or
-; cancels. A silent run cannot ask, so it gives up at once. $R0 = 1 when it still runs.
+; Waits for the copy in the folder on the stack to end. A copy that holds the program's name
+; knows --quit: it is asked to write its settings and end, as "Выход" does. Any other copy the
+; rider closes and retries, or cancels; a silent run cannot ask, so it gives up. $R0 = 1 when it
+; still runs.
 Function ${UN}WaitForRunningCopy
     Exch $R3
     retry:
     Push $R3
     Call ${UN}ProgramRunning
+    ${If} $R0 == 1
+        Call ${UN}MutexName
+        System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w R5) p .R6'
+        ${If} $R6 P<> 0
+            System::Call 'kernel32::CloseHandle(p R6)'
+            DetailPrint "Программа $(^NameDA) работает: её просят завершиться."
+            ExecWait '"$R3\${EXE}" --quit' $R6
+            Push $R3
+            Call ${UN}ProgramRunning
+        ${EndIf}
+    ${EndIf}
     ${If} $R0 == 1
         MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Программа $(^NameDA) сейчас работает.$\r$\n$\r$\nЗакройте её («Выход» в её окне или в меню её значка) и нажмите «Повтор». «Отмена» оставит всё как есть." /SD IDCANCEL IDRETRY retry
         DetailPrint "Программа $(^NameDA) работает: ничего не изменено."
