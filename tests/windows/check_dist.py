@@ -452,8 +452,9 @@ def upgrade_asking_to_close(step, ctx, proc, wid):
         poll.until(lambda: entry_has(ctx, "EstimatedSize"), 120.0, "the upgrade to write the uninstall entry")
         poll.until(lambda: os.path.isfile(os.path.join(ctx.install_dir, UNINSTALLER)), 30.0, "the uninstaller")
         step.note("upgraded once the program was closed")
+        time.sleep(2)  # the finish page, with the program's picture: the installer has nothing left to write
+        x11.screenshot(page).save_png(os.path.join(ctx.artifacts, "installer-finish.png"))
     finally:
-        time.sleep(2)  # the finish page: the installer has nothing left to write
         end_process(setup)
 
 
