@@ -15,8 +15,9 @@ prefix and a private X desktop (Xvfb, openbox, trayer):
              a silent upgrade and the quiet uninstall fail and change nothing, and the installer
              started as a person starts it asks to close the program and, once it is closed,
              upgrades;
-  upgrade    silent over a newer version: refused, nothing changed; then the installer again
-             over it: the same files, one shortcut, one entry;
+  upgrade    over a newer version: silent, refused; started as a person starts it, a question;
+             nothing changed; then the installer again over it: the same files, one shortcut,
+             one entry;
   uninstall  the entry's quiet command, done when it returns: none of the installed files, the
              shortcut or the entry remains, the settings and a file of the user's own do;
   uninstall-asked  installed again, then removed as a person removes it, with the program
@@ -380,6 +381,7 @@ def step_install(step, ctx):
                          60.0, "the installer's window %r" % caption)
         step.note("installer window %r found (%s)" % (caption, wid[0]))
         x11.screenshot(int(wid[0])).save_png(os.path.join(ctx.artifacts, "installer.png"))
+        ctx.installer_size = x11.geometry(int(wid[0]))[2:]
     except poll.Timeout as error:
         step.check(False, str(error))
     finally:
@@ -507,6 +509,25 @@ def step_running(step, ctx):
     check_installed(step, ctx)
 
 
+def asks_over_newer(step, ctx, damaged):
+    """Started as a person starts it over a newer version, the installer asks before anything:
+    a question box, not its pages, and nothing changed while it is open."""
+    setup = ctx.wine.popen([ctx.setup_win], "setup-newer.log")
+    try:
+        box = poll.until(lambda: visible_windows("^Установка %s" % APP), 60.0, "the question over version 99.0")[0]
+        time.sleep(1)
+        x11.screenshot(box).save_png(os.path.join(ctx.artifacts, "installer-newer.png"))
+        size = x11.geometry(box)[2:]
+        step.note("question over version 99.0: %#x, %d x %d" % ((box,) + size))
+        step.check(size != getattr(ctx, "installer_size", None), "a question, not the installer's pages, %s" % (size,))
+        step.equal(len(visible_windows("^Установка %s" % APP)), 1, "windows of the installer while it asks")
+        step.equal(os.path.getsize(damaged), 1000, "the damaged file left as it was while it asks")
+    finally:
+        end_process(setup)
+        ctx.wine.shut_down()
+        ctx.wine.wait_idle()
+
+
 def step_upgrade(step, ctx):
     wine = ctx.wine
     options_before = read_bytes(ctx.options) if os.path.isfile(ctx.options) else None
@@ -521,6 +542,7 @@ def step_upgrade(step, ctx):
     status = wine.run([ctx.setup_win, "/S"], check=False).returncode
     step.equal(status, STATUS_NEWER, "the status of a silent install over version 99.0")
     step.equal(os.path.getsize(damaged), 1000, "the damaged file left as it was over version 99.0")
+    asks_over_newer(step, ctx, damaged)
     wine.run(["reg", "add", key, "/v", "DisplayVersion", "/d", ctx.version, "/f"])
 
     wine.run([ctx.setup_win, "/S"])
