@@ -116,16 +116,20 @@ test-windows: windows
 WIN_INST_BUILD ?= build-windows-installed
 WIN_DIST_WORK  ?= build-windows-dist
 dist-windows:
-	@sh tools/install-deps.sh $(WIN_PACKAGES) nsis
+	@sh tools/install-deps.sh $(WIN_PACKAGES) nsis osslsigncode python3-pil
 	sh tools/windows/build.sh $(WIN_BUILD) -j $(JOBS) --target zelta-voronezh
 	ZELTA_CMAKE_ARGS=-DZELTA_INSTALLED_BUILD=ON sh tools/windows/build.sh $(WIN_INST_BUILD) -j $(JOBS) --target zelta-voronezh
 	/usr/bin/python3 tools/windows/dist.py --portable $(WIN_BUILD) --installed $(WIN_INST_BUILD) --work $(WIN_DIST_WORK)
 
 # Both downloads on a fresh Wine prefix: the folder unzipped and run, the installer run, run
 # again over itself, and the program removed; reports in $(WIN_DIST_WORK)/artifacts.
-test-dist-windows: dist-windows
-	@sh tools/install-deps.sh liblnk-utils locales
-	/usr/bin/python3 tests/windows/check_dist.py --dist dist --build $(WIN_INST_BUILD) --artifacts $(WIN_DIST_WORK)/artifacts
+# They are signed with a throwaway certificate made for the run, and checked against it.
+WIN_TEST_CERT ?= $(WIN_DIST_WORK)/cert
+test-dist-windows:
+	@sh tools/install-deps.sh liblnk-utils locales osslsigncode
+	/usr/bin/python3 tests/windows/throwaway_cert.py $(WIN_TEST_CERT)
+	ZELTA_SIGN_PFX=$(WIN_TEST_CERT)/signer.pfx ZELTA_SIGN_PASSWORD="$$(cat $(WIN_TEST_CERT)/password)" $(MAKE) dist-windows
+	/usr/bin/python3 tests/windows/check_dist.py --dist dist --build $(WIN_INST_BUILD) --artifacts $(WIN_DIST_WORK)/artifacts --ca $(WIN_TEST_CERT)/ca.pem
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(OTHER_BUILD) $(INST_BUILD) $(FUZZ_BUILD) $(WIN_BUILD) $(WIN_INST_BUILD) $(WIN_DIST_WORK) build-deb dist

@@ -17,6 +17,8 @@ PACKAGES="$PACKAGES python3 python3-pytest python3-gi gir1.2-atspi-2.0 at-spi2-c
 PACKAGES="$PACKAGES qt6-gtk-platformtheme gnome-themes-extra"
 # Native Wayland sessions for the program; the end-to-end suite's headless compositor, its StatusNotifier tray (Gio) and its pictures.
 PACKAGES="$PACKAGES qt6-wayland weston gir1.2-glib-2.0 python3-pil"
+# Signing the Windows downloads (Authenticode) and checking their signatures.
+PACKAGES="$PACKAGES osslsigncode"
 # Packages only some targets need (the benchmarks, say), named by the caller.
 PACKAGES="$PACKAGES $*"
 # End-to-end suite with a screen reader: Orca speaking through speech-dispatcher's dummy output.

@@ -3,15 +3,25 @@
 prefix and a private X desktop (Xvfb, openbox, trayer):
 
   files      the sums, the zip's one folder and its layout, the import walk (and that it catches
-             a missing and a stray DLL), the installer's Russian version record;
+             a missing and a stray DLL), the installer's Russian version record, the signatures
+             of the program and the installer by the run's certificate;
   portable   the folder unzipped under a path of Cyrillic letters and spaces, the program
              started, closed through "Выход", options.ini beside the .exe;
   install    the installer's window in Russian, then a silent install: the files, the Start-menu
              shortcut, the uninstall entry in user.reg; the program started through its
              shortcut and closed, its settings under %APPDATA%;
-  upgrade    the installer again over it: the same files, one shortcut, one entry;
-  uninstall  the entry's quiet command: none of the installed files, the shortcut or the entry
-             remains, the settings and a file of the user's own do.
+  running    with the installed program running, a silent upgrade ends it through --quit (its
+             settings written) and goes on; with an older copy running, which knows no --quit,
+             a silent upgrade and the quiet uninstall fail and change nothing, and the installer
+             started as a person starts it asks to close the program and, once it is closed,
+             upgrades;
+  upgrade    over a newer version: silent, refused; started as a person starts it, a question;
+             nothing changed; then the installer again over it: the same files, one shortcut,
+             one entry;
+  uninstall  the entry's quiet command, done when it returns: none of the installed files, the
+             shortcut or the entry remains, the settings and a file of the user's own do;
+  uninstall-asked  installed again, then removed as a person removes it, with the program
+             running and the settings ticked: it ends the program, then nothing of it is left.
 
 Each step goes on through its checks and reports every one that fails; a step that cannot go on
 fails with what it met. The last line says how many steps passed and failed."""
@@ -48,6 +58,9 @@ UNINSTALLER = "uninstall.exe"
 APP = "ЗЕЛТА Воронеж"
 UNINSTALL = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
 UNINSTALL_KEY = UNINSTALL + "\\zelta-voronezh"
+PUBLISHER = "ЗЕЛТА"
+# The installer's and uninstaller's status when the program runs, and when a newer one is installed.
+STATUS_RUNNING, STATUS_NEWER = 3, 4
 # Where a person unzips it: a folder named with Cyrillic letters and spaces.
 PORTABLE_PARENT = "C:\\Мои программы\\Транспорт Воронежа"
 USER_FILE = "мои заметки.txt"
@@ -112,10 +125,7 @@ def run_and_exit(step, wine, argv, log_name, extra_env=None, cwd=None):
         wine.shut_down()
         raise
     finally:
-        if proc.poll() is None:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait(10)
-        proc.log.close()
+        end_process(proc)
         wine.wait_idle()
 
 
@@ -148,6 +158,62 @@ def shortcuts_to(folder, exe_windows_path):
 
 def entries_named(keys, name):
     return sorted(k for k, v in winreg_text.subkeys(keys, UNINSTALL).items() if v.get("DisplayName") == name)
+
+
+def signature_problem(path, ca):
+    """None when path carries a valid Authenticode signature by the certificate ca; else what
+    osslsigncode said."""
+    out = subprocess.run(["osslsigncode", "verify", "-CAfile", ca, "-in", path], capture_output=True, text=True,
+                         timeout=60)
+    if out.returncode == 0 and "Succeeded" in out.stdout:
+        return None
+    return (out.stdout + out.stderr).strip().splitlines()[-3:]
+
+
+def check_signed(step, ctx, path, what):
+    if ctx.ca is None:
+        step.note("%s: no certificate given, signature not checked" % what)
+        return
+    step.equal(signature_problem(path, ctx.ca), None, "%s signed by the run's certificate" % what)
+
+
+def entry_has(ctx, name):
+    """Whether the uninstall entry holds the value now (user.reg lags behind while Wine runs)."""
+    return ctx.wine.run(["reg", "query", "HKCU\\" + UNINSTALL_KEY, "/v", name], check=False).returncode == 0
+
+
+def quiet_uninstall_argv(command):
+    # Wine joins the arguments with spaces again, so a _?= folder with spaces arrives whole.
+    exe, _, args = command[1:].partition('"')
+    return [exe] + args.split()
+
+
+def visible_windows(pattern):
+    out = x11.run(["xdotool", "search", "--name", pattern], check=False)
+    return [w for w in (int(w) for w in out.split()) if x11.map_state(w) == "IsViewable"]
+
+
+def press_in(wid, *keys):
+    """Keys to a window of Wine's, brought to the front first."""
+    x11.run(["xdotool", "windowactivate", "--sync", str(wid)], check=False)
+    x11.key(*keys)
+
+
+def start_installed(ctx, log_name):
+    """The installed program started as its shortcut starts it; its process and window."""
+    proc = ctx.wine.popen([ctx.install_dir_win + "\\" + EXE], log_name, cwd=ctx.install_dir)
+    try:
+        return proc, poll.until(lambda: find_window(proc), 90.0, "the window titled %r" % TITLE)
+    except BaseException:
+        end_process(proc)
+        raise
+
+
+def end_process(proc):
+    if proc.poll() is None:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait(10)
+    proc.log.close()
 
 
 # --- the steps ----------------------------------------------------------------
@@ -221,6 +287,16 @@ def step_files(step, ctx):
     step.equal(strings.get("ProductVersion"), ctx.version, "the installer's product version")
     step.equal(strings.get("CompanyName"), ctx.site, "the installer's company name")
 
+    check_signed(step, ctx, os.path.join(folder, EXE), "the zip's program")
+    check_signed(step, ctx, ctx.setup, "the installer")
+    if ctx.ca is not None:
+        # The check itself tells a signature by another certificate from the run's.
+        other = os.path.join(ctx.work, "other-ca")
+        subprocess.run([sys.executable, os.path.join(HERE, "throwaway_cert.py"), other], check=True,
+                       capture_output=True)
+        step.check(signature_problem(ctx.setup, os.path.join(other, "ca.pem")) is not None,
+                   "the installer's signature fails against another certificate")
+
 
 def step_portable(step, ctx):
     wine = ctx.wine
@@ -281,9 +357,11 @@ def check_installed(step, ctx):
         step.note("uninstall entry: %s" % entry)
         exe = ctx.install_dir_win + "\\" + EXE
         uninstaller = '"%s\\%s"' % (ctx.install_dir_win, UNINSTALLER)
-        wanted = {"DisplayName": APP, "DisplayVersion": ctx.version, "Publisher": ctx.site,
+        wanted = {"DisplayName": APP, "DisplayVersion": ctx.version, "Publisher": PUBLISHER,
+                  "URLInfoAbout": ctx.site,
                   "DisplayIcon": exe + ",0", "InstallLocation": ctx.install_dir_win,
-                  "UninstallString": uninstaller, "QuietUninstallString": uninstaller + " /S",
+                  "UninstallString": uninstaller,
+                  "QuietUninstallString": uninstaller + " /S _?=" + ctx.install_dir_win,
                   "NoModify": 1, "NoRepair": 1}
         for name, value in wanted.items():
             step.equal(entry.get(name), value, "%s of the uninstall entry" % name)
@@ -303,6 +381,7 @@ def step_install(step, ctx):
                          60.0, "the installer's window %r" % caption)
         step.note("installer window %r found (%s)" % (caption, wid[0]))
         x11.screenshot(int(wid[0])).save_png(os.path.join(ctx.artifacts, "installer.png"))
+        ctx.installer_size = x11.geometry(int(wid[0]))[2:]
     except poll.Timeout as error:
         step.check(False, str(error))
     finally:
@@ -318,6 +397,8 @@ def step_install(step, ctx):
     wine.wait_idle()
     step.note("silent install in %.1f s" % (time.monotonic() - started))
     ctx.after_install = check_installed(step, ctx)
+    check_signed(step, ctx, os.path.join(ctx.install_dir, EXE), "the installed program")
+    check_signed(step, ctx, os.path.join(ctx.install_dir, UNINSTALLER), "the uninstaller")
 
     # Started as the Start menu starts it: the shortcut's target in the shortcut's working folder
     # (Wine's start cannot wait for a program it opens through a shortcut).
@@ -332,6 +413,121 @@ def step_install(step, ctx):
                "no options.ini beside the installed program")
 
 
+def check_untouched(step, ctx, files, what):
+    """Nothing of the install changed: the files, the shortcut, the entry and the mark in it."""
+    step.equal(files_under(ctx.install_dir), files, "the installed files after %s" % what)
+    step.check(os.path.isfile(os.path.join(ctx.start_menu, APP + ".lnk")), "the shortcut after %s" % what)
+    step.check(entry_has(ctx, "DisplayName"), "the uninstall entry after %s" % what)
+    step.check(not entry_has(ctx, "EstimatedSize"), "the uninstall entry not written anew by %s" % what)
+
+
+def mark_entry(ctx):
+    # A mark that any install removes: the entry's size, written anew with the entry.
+    ctx.wine.run(["reg", "delete", "HKCU\\" + UNINSTALL_KEY, "/v", "EstimatedSize", "/f"])
+
+
+def answer_close_question(step, ctx, caption, page, proc, wid, what, untouched):
+    """The question to close the running program: while it is open nothing has changed; the
+    program closed through "Выход", "Повтор" goes on."""
+    box = poll.until(lambda: [w for w in visible_windows(caption) if w != page], 30.0,
+                     "the %s's question to close the program" % what)[0]
+    step.note("question %#x: the program closed through 'Выход', then 'Повтор'" % box)
+    x11.screenshot(box).save_png(os.path.join(ctx.artifacts, "%s-running.png" % what))
+    step.check(untouched(), "nothing changed while the %s's question is open" % what)
+    x, y, _, _ = x11.geometry(wid)
+    x11.click_at(x + EXIT[0], y + EXIT[1])
+    step.equal(proc.wait(30), 0, "the program's status after 'Выход'")
+    press_in(box, "Return")
+
+
+def upgrade_asking_to_close(step, ctx, proc, wid):
+    """The installer started as a person starts it, over the running program: "Установить" asks
+    to close the program; closed, and "Повтор" pressed, the upgrade goes through."""
+    caption = "^Установка %s" % APP
+    setup = ctx.wine.popen([ctx.setup_win], "setup-running.log")
+    try:
+        page = poll.until(lambda: visible_windows(caption), 60.0, "the installer's window")[0]
+        step.note("installer window %#x: 'Установить'" % page)
+        press_in(page, "Return")
+        answer_close_question(step, ctx, caption, page, proc, wid, "installer",
+                              lambda: not entry_has(ctx, "EstimatedSize"))
+        poll.until(lambda: entry_has(ctx, "EstimatedSize"), 120.0, "the upgrade to write the uninstall entry")
+        poll.until(lambda: os.path.isfile(os.path.join(ctx.install_dir, UNINSTALLER)), 30.0, "the uninstaller")
+        step.note("upgraded once the program was closed")
+        time.sleep(2)  # the finish page, with the program's picture: the installer has nothing left to write
+        x11.screenshot(page).save_png(os.path.join(ctx.artifacts, "installer-finish.png"))
+    finally:
+        end_process(setup)
+
+
+def upgrade_quitting(step, ctx):
+    """The installed program, which holds its name and knows --quit: a silent upgrade asks it to
+    end, so it writes its settings, and goes on."""
+    wine = ctx.wine
+    mark_entry(ctx)
+    proc, _ = start_installed(ctx, "quitting.log")
+    try:
+        os.remove(ctx.options)
+        status = wine.run([ctx.setup_win, "/S"], check=False).returncode
+        step.equal(status, 0, "the status of a silent upgrade over the running program")
+        step.equal(proc.wait(30), 0, "the program's status, ended by the installer")
+        step.check(os.path.isfile(ctx.options), "its settings written as it ended")
+        step.check(entry_has(ctx, "EstimatedSize"), "the uninstall entry written anew")
+    finally:
+        end_process(proc)
+        wine.wait_idle()
+    check_installed(step, ctx)
+
+
+def step_running(step, ctx):
+    upgrade_quitting(step, ctx)
+    # A copy that holds no name, as an older version: the portable program put in the installed
+    # one's place stands in for it. It holds the program file open, but its name is its own
+    # folder's, not the installed copy's.
+    wine = ctx.wine
+    shutil.copy(os.path.join(ctx.unpacked, ctx.base, EXE), os.path.join(ctx.install_dir, EXE))
+    mark_entry(ctx)
+    files = files_under(ctx.install_dir)
+    command = ctx.after_install["entry"]["QuietUninstallString"]
+    proc, wid = start_installed(ctx, "running.log")
+    try:
+        for what, argv in (("a silent upgrade", [ctx.setup_win, "/S"]),
+                           ("the quiet uninstall", quiet_uninstall_argv(command))):
+            status = wine.run(argv, check=False).returncode
+            step.note("%s while an older copy runs: status %d" % (what, status))
+            step.equal(status, STATUS_RUNNING, "the status of %s while an older copy runs" % what)
+            check_untouched(step, ctx, files, what)
+            step.check(find_window(proc), "the program's window after %s" % what)
+        upgrade_asking_to_close(step, ctx, proc, wid)
+    finally:
+        end_process(proc)
+        wine.wait_idle()
+    # The stand-in wrote its settings beside itself as it ended.
+    stray = os.path.join(ctx.install_dir, "options.ini")
+    if os.path.isfile(stray):
+        os.remove(stray)
+    check_installed(step, ctx)
+
+
+def asks_over_newer(step, ctx, damaged):
+    """Started as a person starts it over a newer version, the installer asks before anything:
+    a question box, not its pages, and nothing changed while it is open."""
+    setup = ctx.wine.popen([ctx.setup_win], "setup-newer.log")
+    try:
+        box = poll.until(lambda: visible_windows("^Установка %s" % APP), 60.0, "the question over version 99.0")[0]
+        time.sleep(1)
+        x11.screenshot(box).save_png(os.path.join(ctx.artifacts, "installer-newer.png"))
+        size = x11.geometry(box)[2:]
+        step.note("question over version 99.0: %#x, %d x %d" % ((box,) + size))
+        step.check(size != getattr(ctx, "installer_size", None), "a question, not the installer's pages, %s" % (size,))
+        step.equal(len(visible_windows("^Установка %s" % APP)), 1, "windows of the installer while it asks")
+        step.equal(os.path.getsize(damaged), 1000, "the damaged file left as it was while it asks")
+    finally:
+        end_process(setup)
+        ctx.wine.shut_down()
+        ctx.wine.wait_idle()
+
+
 def step_upgrade(step, ctx):
     wine = ctx.wine
     options_before = read_bytes(ctx.options) if os.path.isfile(ctx.options) else None
@@ -339,6 +535,16 @@ def step_upgrade(step, ctx):
     damaged = os.path.join(ctx.install_dir, "Qt6Widgets.dll")
     with open(damaged, "r+b") as f:
         f.truncate(1000)
+
+    # Over what the entry says is a newer version, a silent run refuses and changes nothing.
+    key = "HKCU\\" + UNINSTALL_KEY
+    wine.run(["reg", "add", key, "/v", "DisplayVersion", "/d", "99.0", "/f"])
+    status = wine.run([ctx.setup_win, "/S"], check=False).returncode
+    step.equal(status, STATUS_NEWER, "the status of a silent install over version 99.0")
+    step.equal(os.path.getsize(damaged), 1000, "the damaged file left as it was over version 99.0")
+    asks_over_newer(step, ctx, damaged)
+    wine.run(["reg", "add", key, "/v", "DisplayVersion", "/d", ctx.version, "/f"])
+
     wine.run([ctx.setup_win, "/S"])
     wine.wait_idle()
     state = check_installed(step, ctx)
@@ -360,10 +566,13 @@ def step_uninstall(step, ctx):
     command = (state["entry"] or {}).get("QuietUninstallString")
     if not step.check(command, "a QuietUninstallString to run"):
         return
-    # The uninstaller copies itself out of the folder and goes on from there; wineserver -w waits.
-    exe, _, args = command[1:].partition('"')
     step.note("running %s" % command)
-    wine.run([exe] + args.split())
+    wine.run(quiet_uninstall_argv(command))
+    # Done when it returns: what a script that waits for it then finds. Only the uninstaller
+    # itself may still be there: Wine lets no running program be moved, so it goes a moment later.
+    step.equal([f for f in state["files"] if f != UNINSTALLER and os.path.exists(os.path.join(ctx.install_dir, f))],
+               [], "installed files left when the quiet uninstall returned")
+    step.check(not entry_has(ctx, "DisplayName"), "the uninstall entry gone when the quiet uninstall returned")
     wine.wait_idle()
 
     left = [f for f in state["files"] if os.path.exists(os.path.join(ctx.install_dir, f))]
@@ -379,6 +588,49 @@ def step_uninstall(step, ctx):
                "options.ini after uninstalling")
 
 
+# Where the uninstaller's page of parts has the box of the settings, in its window.
+SETTINGS_BOX = (185, 136)
+
+
+def step_uninstall_asked(step, ctx):
+    """Installed again, then removed as a person removes it, with the program running and the
+    settings ticked: the uninstaller ends the program (so it writes its settings), then nothing
+    of the program and no settings are left."""
+    wine = ctx.wine
+    wine.run([ctx.setup_win, "/S"])
+    wine.wait_idle()
+    step.check(installed_state(ctx)["files"], "an install to remove")
+    proc, _ = start_installed(ctx, "asked.log")
+    caption = "^Удаление %s" % APP
+    uninstaller = None
+    try:
+        # "Apps" runs the UninstallString, which hands over to a copy in %TEMP%.
+        uninstaller = wine.popen([ctx.install_dir_win + "\\" + UNINSTALLER], "uninstaller.log")
+        page = poll.until(lambda: visible_windows(caption), 60.0, "the uninstaller's window")[0]
+        press_in(page, "Return")  # the first page: "Далее"
+        time.sleep(1)
+        x, y, _, _ = x11.geometry(page)
+        x11.click_at(x + SETTINGS_BOX[0], y + SETTINGS_BOX[1])
+        x11.screenshot(page).save_png(os.path.join(ctx.artifacts, "uninstaller-parts.png"))
+        step.note("uninstaller window %#x: the settings ticked, then 'Удалить'" % page)
+        press_in(page, "Return")
+        step.equal(proc.wait(60), 0, "the program's status, ended by the uninstaller")
+        poll.until(lambda: not entry_has(ctx, "DisplayName"), 120.0, "the uninstaller to remove the entry")
+        poll.until(lambda: not os.path.exists(ctx.options), 30.0, "the uninstaller to remove the settings")
+    finally:
+        time.sleep(2)  # the finish page: the uninstaller has nothing left to remove
+        end_process(proc)
+        if uninstaller is not None:
+            end_process(uninstaller)
+        wine.shut_down()
+        wine.wait_idle()
+    # The user's own file of the quiet uninstall's step stays, as any file of the user's does.
+    step.equal(files_under(ctx.install_dir) if os.path.isdir(ctx.install_dir) else [], [USER_FILE],
+               "what the install folder holds")
+    step.check(not os.path.exists(os.path.join(ctx.start_menu, APP + ".lnk")), "the shortcut is gone")
+    step.check(not os.path.exists(ctx.options), "the settings are gone, as ticked")
+    step.check(not os.path.exists(os.path.dirname(ctx.options)), "the settings' folder is gone")
+
 # --- the run ------------------------------------------------------------------
 
 def main():
@@ -386,12 +638,14 @@ def main():
     parser.add_argument("--dist", default=os.path.join(ROOT, "dist"))
     parser.add_argument("--build", required=True, help="the Windows build the installer was made from")
     parser.add_argument("--artifacts", required=True)
+    parser.add_argument("--ca", help="the certificate the program, the uninstaller and the installer are signed by")
     args = parser.parse_args()
 
     class Ctx:
         pass
     ctx = Ctx()
     ctx.dist = os.path.abspath(args.dist)
+    ctx.ca = os.path.abspath(args.ca) if args.ca else None
     ctx.version = cache_value(args.build, "CMAKE_PROJECT_VERSION")
     ctx.site = cache_value(args.build, "ZELTA_SITE_BASE")
     ctx.base = "zelta-voronezh-%s-win64" % ctx.version
@@ -425,6 +679,8 @@ def main():
         results.append((name, not step.failures, time.monotonic() - t))
         return not step.failures
 
+    # A run ended from outside still stops its session and Wine.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("ended by SIGTERM"))
     session = desktop.Session(ctx.artifacts)
     try:
         files_ok = run("files", step_files)
@@ -450,8 +706,10 @@ def main():
             run("portable", step_portable)
         run("install", step_install)
         if os.path.isdir(ctx.install_dir):
+            run("running", step_running)
             run("upgrade", step_upgrade)
         run("uninstall", step_uninstall)
+        run("uninstall-asked", step_uninstall_asked)
     finally:
         if getattr(ctx, "wine", None) is not None:
             ctx.wine.shut_down()

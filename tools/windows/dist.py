@@ -16,15 +16,22 @@ import sys
 import time
 import zipfile
 
+from PIL import Image
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 
 import dll_imports  # noqa: E402
+import sign  # noqa: E402
 
 MINGW = "x86_64-w64-mingw32"
 EXE = "zelta-voronezh.exe"
+# The publisher "Apps" names: who makes the program, as its metainfo's developer_name says.
+PUBLISHER = "ЗЕЛТА"
+# The picture on the installer's first and last pages: NSIS's size for it.
+BITMAP_SIZE = (164, 314)
 # The plugins Qt loads for this program: the platform, the style the window asks for, and the
 # JPEG reader of the banner. Nothing imports them, so the walk starts at each of them too.
 PLUGINS = ["platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll"]
@@ -68,10 +75,11 @@ def strip(args, source, target):
 
 
 def copy_stripped(source, target):
-    """Debian's MinGW runtime DLLs carry their debug information; a download carries none.
-    Each library is stripped once; both downloads get that copy."""
+    """Debian's MinGW runtime DLLs carry their debug information and symbol tables; a download
+    needs neither (Windows finds what a DLL exports through its export table). Each library is
+    stripped once; both downloads get that copy."""
     if source not in _stripped:
-        strip(["--strip-debug"], source, target)
+        strip(["--strip-unneeded"], source, target)
         _stripped[source] = target
     else:
         shutil.copy2(_stripped[source], target)
@@ -169,19 +177,44 @@ def size_kib(folder):
     return (total + 1023) // 1024
 
 
+def write_bitmap(path):
+    """The installer's page picture, drawn from the program's own icon on white (NSIS wants a
+    24-bit BMP, with no transparency)."""
+    icon = Image.open(os.path.join(ROOT, "assets", "icon-128.png")).convert("RGBA")
+    picture = Image.new("RGB", BITMAP_SIZE, (255, 255, 255))
+    picture.paste(icon, ((BITMAP_SIZE[0] - icon.width) // 2, 40), icon)
+    picture.save(path, "BMP")
+    return path
+
+
+def sign_command():
+    """How makensis signs the uninstaller and the installer, or None without a certificate."""
+    if sign.certificate() is None:
+        return None
+    return '"%s" "%s" "%%1"' % (sys.executable, os.path.join(HERE, "sign.py"))
+
+
 def make_installer(folder, files, work, out, version, site):
     install, uninstall = write_file_lists(folder, files, work)
     defines = {
         "VERSION": version,
         "SITE": site,
+        "PUBLISHER": PUBLISHER,
         "OUTFILE": out,
         "ICON": os.path.join(ROOT, "assets", "icon.ico"),
+        "BITMAP": write_bitmap(os.path.join(work, "page.bmp")),
         "INSTALL_FILES": install,
         "UNINSTALL_FILES": uninstall,
         "SIZE_KIB": str(size_kib(folder)),
     }
+    if sign_command():
+        defines["SIGN"] = sign_command()
     argv = ["makensis", "-V2", "-WX", "-INPUTCHARSET", "UTF8"] + ["-D%s=%s" % kv for kv in defines.items()]
-    subprocess.run(argv + [os.path.join(HERE, "installer.nsi")], check=True)
+    # The signing command reads the signing time and the address from the environment.
+    env = dict(os.environ, SOURCE_DATE_EPOCH=str(source_date()), ZELTA_SIGN_URL=site)
+    if "SIGN" in defines:
+        env["ZELTA_SIGN_PFX"] = sign.certificate()
+    subprocess.run(argv + [os.path.join(HERE, "installer.nsi")], check=True, env=env)
 
 
 def sha256(path):
@@ -218,13 +251,21 @@ def main():
         if os.path.exists(old):
             os.remove(old)
 
+    pfx = sign.certificate()
+    print("signing with %s" % pfx if pfx else
+          "NOT SIGNED: no certificate given (set ZELTA_SIGN_PFX and ZELTA_SIGN_PASSWORD to sign)")
+
     portable = os.path.join(args.work, "portable", base)
     files = stage(args.portable, portable)
+    if pfx:
+        sign.sign(os.path.join(portable, EXE), pfx, source_date(), site)
     write_zip(portable, base, zip_path, source_date())
     print("%s: %d files" % (zip_path, len(files)))
 
     installed = os.path.join(args.work, "installed")
     installed_files = stage(args.installed, installed)
+    if pfx:
+        sign.sign(os.path.join(installed, EXE), pfx, source_date(), site)
     make_installer(installed, installed_files, args.work, setup_path, version, site)
     print("%s: %d files" % (setup_path, len(installed_files)))
 
@@ -232,6 +273,8 @@ def main():
         for path in (zip_path, setup_path):
             f.write("%s  %s\n" % (sha256(path), os.path.basename(path)))
     subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=args.out, check=True)
+    if not pfx:
+        print("NOT SIGNED: %s, its uninstaller and the program carry no signature" % os.path.basename(setup_path))
     return 0
 
 

@@ -32,10 +32,11 @@ class Context:
         self.folders.append(f)
         return f
 
-    def launch(self, folder=None, wait=True):
+    def launch(self, folder=None, wait=True, env=None):
         folder = folder or self.folder()
         log = os.path.join(self.artifacts, "program-%d.log" % (len(self.programs) + 1))
         program = Program(self.session, folder, log)
+        program.extra_env = dict(env or {})
         self.programs.append(program)
         return program.start(wait)
 

@@ -81,6 +81,7 @@ class Program:
         self.app = None
         self.window = None     # the main window's X id
         self.frame = None      # the main window's accessible
+        self.extra_env = {}    # set over the session's environment, as a launcher may
 
     def start(self, wait=True):
         env = self.session.base_env()
@@ -91,6 +92,7 @@ class Program:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "ZELTA_E2E_OPEN_LOG": self.folder.open_log,
         })
+        env.update(self.extra_env)
         self._log = open(self.log_path, "ab")
         self.proc = subprocess.Popen([self.folder.exe], cwd=self.folder.path, env=env,
                                      stdin=subprocess.DEVNULL, stdout=self._log,
