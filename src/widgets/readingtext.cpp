@@ -1,5 +1,6 @@
 #include "readingtext.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -12,6 +13,19 @@ ReadingText::ReadingText(QPlainTextEdit *text, QMenu *menu) : QObject(text), m_t
     // The Menu key arrives here too, at the caret.
     connect(text, &QWidget::customContextMenuRequested, this, &ReadingText::openMenu);
     text->installEventFilter(this);
+    // The focus never left the text while the menu was open, so Qt tells no one it is back: a
+    // screen reader that followed the menu would stay with the window. Said after the menu's
+    // command, so a new text is what is heard.
+    connect(menu, &QMenu::aboutToHide, this,
+            [this] { QMetaObject::invokeMethod(this, &ReadingText::tellFocus, Qt::QueuedConnection); });
+}
+
+void ReadingText::tellFocus()
+{
+    if (!m_text->hasFocus())
+        return;
+    QAccessibleEvent focus(m_text, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 void ReadingText::openMenu(const QPoint &point)

@@ -24,6 +24,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void tellFocus();
+
     QPlainTextEdit *m_text;
     QMenu *m_menu;
 };
