@@ -120,10 +120,10 @@ def test_orca_title_on_request_and_about_in_russian(ctx):
 
     ctx.step("Tab to «О программе» by what Orca names; Return opens About, heard with its button")
     tab_until_heard(ctx, p, Role.PUSH_BUTTON, ABOUT)
-    said = press_and_hear(ctx, "Return", until="ОК")
+    said = press_and_hear(ctx, "Return", until="ОК push button")  # Cyrillic О and К
     box = p.wait_dialog(ABOUT)
     equal(p.dialog_buttons(box), ["ОК"], "About's buttons")
-    check(heard(said, "ОК push button") or heard(said, "ОК"), "the Russian button not heard: %r" % said)
+    equal(times_heard(said, "ОК push button"), 1, "times the Russian button is heard (%r)" % said)
     check(not any("OK" in u for u in said), "an English OK heard: %r" % said)
     ctx.step("Return on «ОК» closes it; the focus back on «О программе»")
     press_and_hear(ctx, "Return", until=ABOUT)
