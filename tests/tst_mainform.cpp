@@ -1,4 +1,5 @@
 // Drives the real main window on the offscreen platform.
+#include "errorbox.h"
 #include "linklabel.h"
 #include "messagebox.h"
 #include "resultlist.h"
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCompleter>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -24,10 +26,15 @@
 #include <QStyle>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
 
 namespace {
 
@@ -190,6 +197,13 @@ private slots:
     void clickFocusSelectsTheWholeText();
     void returnPressesTheFocusedButton_data();
     void returnPressesTheFocusedButton();
+
+    void windowReadsAsAFrame();
+    void jokeReadByItsCaret();
+    void jokeMenuOpensByKeyAtItsItem_data();
+    void jokeMenuOpensByKeyAtItsItem();
+    void messageBoxesCloseByReturn_data();
+    void messageBoxesCloseByReturn();
 };
 
 void TestMainForm::firstStart()
@@ -1355,6 +1369,154 @@ void TestMainForm::eachTypedKeyIsOneTextChange()
     QCOMPARE(edit->text(), completed);
     QCOMPARE(form->ComboBox1->selectedIndex(), stop(completed));
     QCOMPARE(form->ComboBox2->selectedIndex(), stop(completed));
+}
+
+// A screen reader reads the title of a frame on request; a filler has none to read.
+void TestMainForm::windowReadsAsAFrame()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form.get());
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), u"ЗЕЛТА Воронеж"_qs);
+    // The frame holds the controls, as the filler did.
+    QCOMPARE(QAccessible::queryAccessibleInterface(form->Button1)->parent(), window);
+}
+
+namespace {
+
+// The caret's line among the joke's lines as they wrap on the screen, from 0.
+int caretLine(const QPlainTextEdit *memo)
+{
+    const QTextCursor caret = memo->textCursor();
+    int line = 0;
+    for (QTextBlock b = memo->document()->begin(); b != caret.block(); b = b.next())
+        line += b.layout()->lineCount();
+    return line + caret.block().layout()->lineForTextPosition(caret.positionInBlock()).lineNumber();
+}
+
+}  // namespace
+
+// The joke is read as a document viewer's text: a caret that Down and Up move a line at a time
+// and Ctrl+End and Ctrl+Home to its ends, which assistive technology is told of; the text stays
+// as it is, and Tab still goes on to the list.
+void TestMainForm::jokeReadByItsCaret()
+{
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QPlainTextEdit *memo = form->Memo3;
+    const QString joke = memo->toPlainText();
+    memo->setFocus(Qt::TabFocusReason);
+    memo->moveCursor(QTextCursor::Start);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(memo);
+    QVERIFY(iface->state().readOnly);
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->text(0, text->characterCount()), joke);
+    int lines = 0;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        lines += b.layout()->lineCount();
+    QVERIFY2(lines >= 3, "a joke of three lines at least, to walk through");
+
+    QTest::keyClick(memo, Qt::Key_Down);
+    QCOMPARE(caretLine(memo), 1);
+    QTest::keyClick(memo, Qt::Key_Down);
+    QCOMPARE(caretLine(memo), 2);
+    QCOMPARE(text->cursorPosition(), memo->textCursor().position());
+    QTest::keyClick(memo, Qt::Key_Up);
+    QCOMPARE(caretLine(memo), 1);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(text->cursorPosition(), text->characterCount());
+    QCOMPARE(caretLine(memo), lines - 1);
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(text->cursorPosition(), 0);
+
+    typeText(memo, u"щ"_qs);
+    QTest::keyClick(memo, Qt::Key_Delete);
+    QCOMPARE(memo->toPlainText(), joke);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->ListBox1);
+}
+
+void TestMainForm::jokeMenuOpensByKeyAtItsItem_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the Menu key") << u"menu"_qs;
+    QTest::newRow("Shift+F10") << u"shift+f10"_qs;
+    QTest::newRow("a right click") << u"click"_qs;
+}
+
+// However the joke's menu opens, «новый анекдот» is current in it, so it is heard at once and
+// Return chooses it.
+void TestMainForm::jokeMenuOpensByKeyAtItsItem()
+{
+    QFETCH(QString, how);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    form->Memo3->setFocus(Qt::TabFocusReason);
+    QSignalSpy chosen(form->N1, &QAction::triggered);
+    QWindow *window = form->windowHandle();
+    if (how == u"menu") {
+        // As the desktop turns the key into a request for the menu at the focus.
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        QApplication::sendEvent(window, &request);
+    } else if (how == u"shift+f10") {
+        QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        const QPoint at = form->Memo3->viewport()->mapTo(form.get(), form->Memo3->viewport()->rect().center());
+        QTest::mouseClick(window, Qt::RightButton, {}, at);
+    }
+    QTRY_VERIFY(form->PopupMenu1->isVisible());
+    QCOMPARE(form->PopupMenu1->activeAction(), form->N1);
+    QTest::keyClick(form->PopupMenu1, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QTRY_VERIFY(!form->PopupMenu1->isVisible());
+}
+
+void TestMainForm::messageBoxesCloseByReturn_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("About, Return") << u"about"_qs << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("About, keypad Enter") << u"about"_qs << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("About, Space as before") << u"about"_qs << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("error box, Return") << u"error"_qs << int(Qt::Key_Return) << int(Qt::NoModifier);
+}
+
+// The real boxes: the focused button takes Return as Space; About's single button is in Russian.
+void TestMainForm::messageBoxesCloseByReturn()
+{
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    messagebox::setPresenter({});
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QStringList captions;
+    bool focused = false, closedByKey = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        for (QAbstractButton *b : shown->buttons())
+            captions.append(b->text());
+        QAbstractButton *button = shown->buttons().value(0);
+        shown->activateWindow();
+        focused = QTest::qWaitFor([&] { return button && QApplication::focusWidget() == button; });
+        if (button)
+            QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        closedByKey = !shown->isVisible();
+        if (!closedByKey)
+            shown->done(0);  // so the test goes on to fail, rather than wait for ever
+    });
+    if (box == u"about")
+        form->Button2Click();
+    else
+        errorbox::show(u"Ошибка"_qs);
+    QCOMPARE(captions.size(), 1);
+    if (box == u"about")
+        QCOMPARE(captions, QStringList{u"ОК"_qs});  // Cyrillic О and К
+    QVERIFY(focused);
+    QVERIFY(closedByKey);
 }
 
 QTEST_MAIN(TestMainForm)

@@ -111,6 +111,23 @@ QStringList manyFirstRoutes(int routes)
     return lines;
 }
 
+// The texts of a window that a screen reader reads out as the window comes up: the labels shown
+// that relate to no control. (Orca also passes over the shortest; these are all of them.)
+QStringList standaloneTexts(QAccessibleInterface *node)
+{
+    QStringList out;
+    for (int i = 0; i < node->childCount(); ++i) {
+        QAccessibleInterface *child = node->child(i);
+        if (child->state().invisible)
+            continue;
+        if (child->role() == QAccessible::StaticText && child->relations().isEmpty()
+            && !child->text(QAccessible::Name).isEmpty())
+            out.append(child->text(QAccessible::Name));
+        out += standaloneTexts(child);
+    }
+    return out;
+}
+
 }  // namespace
 
 class TestPeresadkiForm : public StartedWindowTest
@@ -129,7 +146,9 @@ private slots:
     void eachRouteLinksToAllItsStops();
     void allStopsLinkByKeyboardAndAssistiveTechnology();
     void keyboardAlone();
+    void returnOnARowLeavesTheWindowOpen();
     void accessibilityTree();
+    void comesUpReadingItsJourneyOnce();
     void rowsTellTheirRoutesAndTerminals();
     void descriptionsFollowTheJourneyShown();
     void twoChangesListedUpToThirtyAndCounted();
@@ -400,6 +419,46 @@ void TestPeresadkiForm::keyboardAlone()
     QVERIFY(form->isVisible());
 }
 
+// Return and Enter on the list choose nothing to close: the window stays, on the row, even after
+// «Закрыть» has had the focus (a dialog's default button would take them then).
+void TestPeresadkiForm::returnOnARowLeavesTheWindowOpen()
+{
+    TPeresadkiForm *w = openJourneys(u"15 квартал (ТЦ Московский проспект)"_qs, u"Бахметьева"_qs);
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->CloseButton->setFocus(Qt::TabFocusReason);
+    w->Journeys->setFocus(Qt::BacktabFocusReason);
+    QTest::keyClick(w->Journeys, Qt::Key_Down);
+    QTest::keyClick(w->Journeys, Qt::Key_Return);
+    QTest::keyClick(w->Journeys, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(shown(), w);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->Journeys->currentRow(), 1);
+}
+
+// The window comes up heard as its title, its summary, the list and its current row: the row's
+// routes, terminals and change stops are heard with the row (they tell that the list controls
+// them), not read before it as texts of the window.
+void TestPeresadkiForm::comesUpReadingItsJourneyOnce()
+{
+    TPeresadkiForm *w = openJourneys(u"15 квартал (ТЦ Московский проспект)"_qs, u"Бахметьева"_qs);
+    QVERIFY(w);
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(w);
+    QVERIFY(!w->More->isVisible());
+    QCOMPARE(standaloneTexts(window), (QStringList{w->Summary->text(), w->Note->text()}));
+    QVERIFY(!w->Changes[0]->text().isEmpty());
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w->Journeys);
+    for (SizedLabel *label : {w->Terminals[0].at(0), w->Terminals[1].at(0), w->Changes[0]}) {
+        const auto controllers = QAccessible::queryAccessibleInterface(label)->relations(QAccessible::Controller);
+        QCOMPARE(controllers.size(), 1);
+        QCOMPARE(controllers.first().first, list);
+    }
+    // Another row shows labels of its own: they too are heard with their row only.
+    w->Journeys->setCurrentRow(1);
+    QCOMPARE(standaloneTexts(window), (QStringList{w->Summary->text(), w->Note->text()}));
+}
+
 void TestPeresadkiForm::accessibilityTree()
 {
     TPeresadkiForm *w = openJourneys(u"15 квартал (ТЦ Московский проспект)"_qs, u"Бахметьева"_qs);
@@ -624,6 +683,9 @@ void TestPeresadkiForm::closedByFindEscapeAndExit_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("a new Find") << u"find"_qs;
     QTest::newRow("Escape") << u"escape"_qs;
+    QTest::newRow("Return on Закрыть") << u"return"_qs;
+    QTest::newRow("keypad Enter on Закрыть") << u"enter"_qs;
+    QTest::newRow("Space on Закрыть") << u"space"_qs;
     QTest::newRow("Выход") << u"exit"_qs;
 }
 
@@ -638,6 +700,14 @@ void TestPeresadkiForm::closedByFindEscapeAndExit()
         QVERIFY(form->Label12->isVisible());  // the same Find offers the link again
     } else if (how == u"escape") {
         QTest::keyClick(w.data(), Qt::Key_Escape);
+    } else if (how == u"return" || how == u"enter" || how == u"space") {
+        w->CloseButton->setFocus(Qt::TabFocusReason);
+        if (how == u"space")
+            QTest::keyClick(w->CloseButton, Qt::Key_Space);
+        else if (how == u"enter")
+            QTest::keyClick(w->CloseButton, Qt::Key_Enter, Qt::KeypadModifier);
+        else
+            QTest::keyClick(w->CloseButton, Qt::Key_Return);
     } else {
         QTest::mouseClick(form->Button3, Qt::LeftButton);
         QVERIFY(!form->isVisible());

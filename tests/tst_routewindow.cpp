@@ -49,7 +49,7 @@ QString searchState(const TMainForm *f)
         .join(u" | "_qs);
 }
 
-enum class Start { FromButton, ReturnOnRow, DoubleClick, ToButton };
+enum class Start { FromButton, ReturnOnRow, DoubleClick, ToButton, ReturnOnFromButton, EnterOnToButton };
 
 }  // namespace
 
@@ -75,6 +75,8 @@ private slots:
     void startsASearchAsTheRiderWould_data();
     void startsASearchAsTheRiderWould();
     void keyboardAlone();
+    void returnPressesOnlyTheFocusedButton_data();
+    void returnPressesOnlyTheFocusedButton();
     void accessibleNames();
     void oneWindowAtATimeThatFindLeavesOpen();
     void closedByEscapeButtonAndExit_data();
@@ -324,6 +326,8 @@ void TestRouteWindow::startsASearchAsTheRiderWould_data()
     QTest::newRow("double-click on a row") << Start::DoubleClick << true;
     QTest::newRow("Сюда, one stop") << Start::ToButton << true;
     QTest::newRow("Сюда, two stops") << Start::ToButton << false;
+    QTest::newRow("Return on Отсюда") << Start::ReturnOnFromButton << false;
+    QTest::newRow("keypad Enter on Сюда") << Start::EnterOnToButton << true;
 }
 
 void TestRouteWindow::startsASearchAsTheRiderWould()
@@ -338,7 +342,7 @@ void TestRouteWindow::startsASearchAsTheRiderWould()
     };
     // The rider's own way: the mode box clicked if need be, the stop picked in its box, "Найти".
     prepare();
-    const bool second = how == Start::ToButton;
+    const bool second = how == Start::ToButton || how == Start::EnterOnToButton;
     if (second && form->CheckBox1->isChecked())
         QTest::mouseClick(form->CheckBox1, Qt::LeftButton, {}, QPoint(5, 5));
     StopBox *box = second ? form->ComboBox2 : form->ComboBox1;
@@ -363,6 +367,14 @@ void TestRouteWindow::startsASearchAsTheRiderWould()
     case Start::ReturnOnRow:
         w->Stops->setFocus();
         QTest::keyClick(w->Stops, Qt::Key_Return);
+        break;
+    case Start::ReturnOnFromButton:
+        w->FromButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->FromButton, Qt::Key_Return);
+        break;
+    case Start::EnterOnToButton:
+        w->ToButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(w->ToButton, Qt::Key_Enter, Qt::KeypadModifier);
         break;
     case Start::DoubleClick: {
         const QPoint at = w->Stops->visualItemRect(row).center();
@@ -411,6 +423,42 @@ void TestRouteWindow::keyboardAlone()
     QCOMPARE(form->ComboBox1->selectedIndex(), stop(u"Пирогова"_qs));
 }
 
+void TestRouteWindow::returnPressesOnlyTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("the filter field") << u"Filter"_qs;
+    QTest::newRow("the route box") << u"RouteBox"_qs;
+}
+
+// Return where no button has the focus presses none, even after each button had the focus (as a
+// dialog's default button would) and Return pressed it; Shift+Return on a button presses nothing.
+void TestRouteWindow::returnPressesOnlyTheFocusedButton()
+{
+    QFETCH(QString, control);
+    TRouteForm *w = openRoute(u"Бахметьева"_qs, u"12а"_qs);
+    QVERIFY(w);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->Stops->setCurrentRow(int(rows(w->Stops).indexOf(u"Пирогова"_qs)));
+    const QString before = searchState(form.get());
+    w->ToButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->ToButton, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(searchState(form.get()), before);
+    w->FromButton->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->FromButton, Qt::Key_Return);
+    const QString started = searchState(form.get());
+    QCOMPARE(form->ComboBox1->currentText(), u"Пирогова"_qs);
+    w->ToButton->setFocus(Qt::TabFocusReason);
+    auto *target = w->findChild<QWidget *>(control);
+    QVERIFY(target);
+    target->setFocus(Qt::TabFocusReason);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus, Qt::Key_Return);
+    QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(searchState(form.get()), started);
+    QVERIFY(w->isVisible());
+}
+
 void TestRouteWindow::accessibleNames()
 {
     TRouteForm *w = openRoute(u"Бахметьева"_qs, u"12а"_qs);
@@ -455,6 +503,7 @@ void TestRouteWindow::closedByEscapeButtonAndExit_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("Escape") << u"escape"_qs;
     QTest::newRow("Закрыть") << u"close"_qs;
+    QTest::newRow("Return on Закрыть") << u"return"_qs;
     QTest::newRow("Выход") << u"exit"_qs;
 }
 
@@ -467,6 +516,8 @@ void TestRouteWindow::closedByEscapeButtonAndExit()
         QTest::keyClick(w->Filter, Qt::Key_Escape);
     else if (how == u"close"_qs)
         QTest::mouseClick(w->CloseButton, Qt::LeftButton);
+    else if (how == u"return"_qs)
+        QTest::keyClick(w->CloseButton, Qt::Key_Return);
     else
         closeWith(form->Button3);
     QTRY_VERIFY(!w);

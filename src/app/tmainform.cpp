@@ -1,5 +1,6 @@
 #include "tmainform.h"
 
+#include "accessiblereading.h"
 #include "announcement.h"
 #include "config.h"
 #include "cooltrayicon.h"
@@ -9,6 +10,7 @@
 #include "rows.h"
 #include "linklabel.h"
 #include "pictures.h"
+#include "readingtext.h"
 #include "resultlist.h"
 #include "routeinfo.h"
 #include "routestops.h"
@@ -22,6 +24,7 @@
 #include "windowpalette.h"
 #include "windowsystem.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
@@ -97,6 +100,8 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
       m_draw(options.jokeSeed.value_or(jokes::Draw::clockSeed())),
       m_lastChoices(m_settingsPath)
 {
+    // Read as a frame, whose title a screen reader reads on request, not as a filler.
+    installReading<TMainForm, QAccessibleWidget, QAccessible::Window>();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(errorbox::kTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -231,7 +236,6 @@ void TMainForm::createJokeFrame()
 {
     GroupBox3 = place(new QGroupBox(QStringLiteral("Анекдот"), this), "GroupBox3", 152, 384, 329, 105);
     Memo3 = place(new QPlainTextEdit(GroupBox3), "Memo3", 16, 16, 297, 81);
-    Memo3->setReadOnly(true);
     Memo3->setFrameShape(QFrame::NoFrame);
     Memo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -247,10 +251,7 @@ void TMainForm::createJokeFrame()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N1 = PopupMenu1->addAction(QStringLiteral("новый анекдот"));
     N1->setObjectName(QStringLiteral("N1"));
-    // Our menu stands in place of the toolkit's own edit menu.
-    Memo3->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Memo3, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(Memo3->viewport()->mapToGlobal(pos)); });
+    new ReadingText(Memo3, PopupMenu1);
 }
 
 void TMainForm::createBottomControls()
@@ -409,7 +410,8 @@ void TMainForm::N1Click()
 
 void TMainForm::Button2Click()
 {
-    messagebox::show(messagebox::Kind::Information, QStringLiteral("О программе"), aboutText());
+    // Its button in Russian, as the rest of the window speaks, whatever the toolkit's language.
+    messagebox::show(messagebox::Kind::Information, QStringLiteral("О программе"), aboutText(), QStringLiteral("ОК"));
 }
 
 void TMainForm::N4Click()

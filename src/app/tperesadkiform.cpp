@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "linklabel.h"
+#include "returnpress.h"
 #include "routeinfo.h"
 #include "routestops.h"
 #include "sizedlabel.h"
@@ -205,6 +206,7 @@ void TPeresadkiForm::createLegs()
             Changes[i] = new SizedLabel({}, this);
             Changes[i]->setObjectName(QStringLiteral("Change%1").arg(i + 1));
             Changes[i]->setWordWrap(true);
+            Changes[i]->setShownBy(Journeys);  // heard with the row, as the terminals are
             legs->addWidget(Changes[i], 2 * i + 1, 0);
         }
     }
@@ -224,7 +226,9 @@ void TPeresadkiForm::createNoteAndClose()
 
     CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
     CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    // Return on a row must not close the window: the button takes it only while it has the focus.
     CloseButton->setAutoDefault(false);
+    new ReturnPress(CloseButton);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     m_layout->addWidget(CloseButton, 0, Qt::AlignRight);
 }
@@ -272,6 +276,8 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
         auto *ends = new SizedLabel(terminals, lines);
         ends->setObjectName(QStringLiteral("Terminals%1_%2").arg(leg + 1).arg(line + 1));
         ends->setAccessibleDescription(terminals.isEmpty() ? QString() : QStringLiteral("Конечные остановки маршрута"));
+        // Heard with the row already: not again as a text of the window when it comes up.
+        ends->setShownBy(Journeys);
         grid->addWidget(link, line, 0);
         grid->addWidget(ends, line, 1);
         Codes[leg].append(link);

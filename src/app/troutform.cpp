@@ -1,5 +1,6 @@
 #include "troutform.h"
 
+#include "returnpress.h"
 #include "routeinfo.h"
 #include "sizedlabel.h"
 #include "windowpalette.h"
@@ -29,8 +30,10 @@ QPushButton *button(const QString &caption, const char *name, const QString &des
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setAccessibleDescription(description);
-    // Return on a row or in the field means that row or nothing: no button of the window is the default.
+    // Return on a row or in the field means that row or nothing: no button of the window is the
+    // default. A button with the focus takes Return itself.
     b->setAutoDefault(false);
+    new ReturnPress(b);
     return b;
 }
 

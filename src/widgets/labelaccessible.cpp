@@ -23,5 +23,11 @@ LabelAccessible::relations(QAccessible::Relation match) const
                 static_cast<const QLabel *>(widget())->buddy()))
             rels.append({buddy, QAccessible::Labelled});
     }
+    if (match & QAccessible::Controller) {
+        // A screen reader reads a window's texts that relate to nothing as the window comes up.
+        const auto shownBy = widget()->property("shownBy").value<QWidget *>();
+        if (QAccessibleInterface *control = QAccessible::queryAccessibleInterface(shownBy))
+            rels.append({control, QAccessible::Controller});
+    }
     return rels;
 }

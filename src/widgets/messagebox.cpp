@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace messagebox {
 
@@ -15,7 +16,7 @@ Presenter &presenter()
 
 }  // namespace
 
-void show(Kind kind, const QString &title, const QString &text)
+void show(Kind kind, const QString &title, const QString &text, const QString &button)
 {
     if (presenter()) {
         presenter()(kind, title, text);
@@ -23,6 +24,8 @@ void show(Kind kind, const QString &title, const QString &text)
     }
     const auto icon = kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
     QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    if (!button.isEmpty())
+        box.button(QMessageBox::Ok)->setText(button);
     box.exec();
 }
 

@@ -10,7 +10,8 @@ namespace messagebox {
 
 enum class Kind { Error, Information };
 
-void show(Kind kind, const QString &title, const QString &text);
+// button: the OK button's caption; empty, the toolkit's own.
+void show(Kind kind, const QString &title, const QString &text, const QString &button = {});
 
 using Presenter = std::function<void(Kind kind, const QString &title, const QString &text)>;
 // An empty function restores the real message box.
