@@ -355,6 +355,8 @@ void TestStopBox::eachKeyIsToldOnce_data()
     QTest::newRow("a letter that completes: read as a completion") << QString() << u"б"_qs << QString();
     QTest::newRow("a letter that keeps the completion") << u"б"_qs << u"а"_qs << QString();
     QTest::newRow("a letter that moves to another stop") << u"ба"_qs << u"р"_qs << QString();
+    QTest::newRow("a completion whose highlight appears earlier in the name")
+        << u"бахметье"_qs << u"в"_qs << u"Бахметьева"_qs;
     QTest::newRow("a name typed to its end is confirmed") << u"мир"_qs << u"а"_qs << u"Мира"_qs;
     QTest::newRow("a letter no stop begins with") << QString() << u"я"_qs << u"нет такой остановки: я"_qs;
     QTest::newRow("Backspace over the completion: what is left") << u"бах"_qs << u"Backspace"_qs << u"Бах"_qs;

@@ -250,11 +250,15 @@ void StopBox::tellKey(bool deleting)
     QAccessible::updateAccessibility(&highlight);
     QAccessibleTextCursorEvent caret(edit, edit->cursorPosition());
     QAccessible::updateAccessibility(&caret);
-    if (edit->hasSelectedText() || edit->text().isEmpty() || (m_matchList && m_matchList->popup()->isVisible()))
+    // Orca takes the letters before the first place the highlighted part appears for the typed
+    // ones: «Бахметьев|а» it does not read as a completion, since «а» appears earlier.
+    const bool readAsCompletion = edit->hasSelectedText()
+                                  && edit->text().indexOf(edit->selectedText()) == edit->selectionStart();
+    if (readAsCompletion || edit->text().isEmpty() || (m_matchList && m_matchList->popup()->isVisible()))
         return;
     if (!m_speech)
         m_speech = new Announcement(window());
-    const bool noStop = m_selected < 0 && !deleting;
+    const bool noStop = m_selected < 0 && !deleting && !edit->hasSelectedText();
     m_speech->say(noStop ? noMatchText() + QStringLiteral(": ") + edit->text() : edit->text());
 }
 
