@@ -24,7 +24,7 @@ def key_heard(ctx, key, until):
     r.wait_said(mark, until)
     said = r.settle(mark)
     ctx.step("%s: Orca said %r" % (key, said))
-    echo = key.lower() if len(key) == 1 else key.lower()
+    echo = key.lower()
     return [u for u in said if u.strip().lower() != echo]
 
 
@@ -46,6 +46,12 @@ def test_orca_each_key_in_a_stop_box_is_heard_once(ctx):
         said = key_heard(ctx, letter, until=completed)
         one_utterance(said, completed, "after %r" % typed)
     wait_box_text(p, 1, "Бахметьева", "the typed name to stay")
+
+    # Orca tells what Backspace took away, its own echo of the key; the box, what is left.
+    said = key_heard(ctx, "BackSpace", until="Бахметьев")
+    check(said and said[-1].rstrip(".") == "Бахметьев", "what is left not heard last: %r" % said)
+    equal(len([u for u in said if "Бахметьев" in u]), 1, "times what is left is heard (%r)" % said)
+    check(len(said) <= 2, "heard after Backspace besides the deleted letter: %r" % said)
 
 
 @pytest.mark.orca
