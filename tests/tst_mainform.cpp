@@ -184,6 +184,7 @@ private slots:
 
     void findIsHeardWhereTheFocusIs_data();
     void findIsHeardWhereTheFocusIs();
+    void answerAtStartIsHeardOnceActive();
     void rowsTellTheirTerminals();
     void keyboardShowsEveryRoute_data();
     void keyboardShowsEveryRoute();
@@ -602,6 +603,8 @@ void TestMainForm::findWithoutSelectedStop()
 {
     QFETCH(bool, singleStop);
     QFETCH(QString, typed);
+    form->activateWindow();  // so that what Find says is heard
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     form->CheckBox1->setChecked(singleStop);
     QLineEdit *edit = form->ComboBox1->lineEdit();
     edit->setFocus();
@@ -621,6 +624,10 @@ void TestMainForm::findWithoutSelectedStop()
     QFETCH(QString, told);
     QCOMPARE(form->descr->text(), told);
     QVERIFY(!form->Label12->isVisible());
+    // Heard as shown, never as "нет прямых".
+    const auto *heard = form->findChild<QWidget *>(u"Announcement"_qs);
+    QVERIFY(heard->isVisible());
+    QCOMPARE(heard->accessibleName(), told);
 }
 
 void TestMainForm::routeClickShowsDescription_data()
@@ -1204,7 +1211,9 @@ void TestMainForm::findIsHeardWhereTheFocusIs_data()
 
     QTest::newRow("one stop, one route") << u"Бахметьева"_qs << QString() << u"Маршрутов найдено: 1"_qs;
     QTest::newRow("two stops, a route twice") << u"Бахметьева"_qs << u"Мира"_qs << u"Маршрутов найдено: 2"_qs;
-    QTest::newRow("two stops, no common route") << u"Бахметьева"_qs << u"Репное"_qs << u"нет прямых"_qs;
+    // The link to the journeys is out of earshot: the answer tells of them.
+    QTest::newRow("two stops, no common route")
+        << u"Бахметьева"_qs << u"Репное"_qs << u"нет прямых; есть варианты с пересадкой"_qs;
 }
 
 // Find pressed from the keyboard: the answer reaches a screen reader as a notification that comes
@@ -1240,6 +1249,25 @@ void TestMainForm::findIsHeardWhereTheFocusIs()
     QCOMPARE(shown.count, 2);
     QCOMPARE(iface->text(QAccessible::Name), heard);
     QCOMPARE(QApplication::focusWidget(), form->Button1);
+}
+
+// The answer the start-up Find restored is said when the rider comes into the window, after its
+// focus, and once: later activations say nothing again.
+void TestMainForm::answerAtStartIsHeardOnceActive()
+{
+    auto *notification = form->findChild<QWidget *>(u"Announcement"_qs);
+    QVERIFY(!notification->isVisible());
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QTRY_VERIFY(notification->isVisible());
+    QCOMPARE(notification->accessibleName(), u"Маршрутов найдено: 10"_qs);
+    // Read without the role's name: it stands in a status bar of its own.
+    QCOMPARE(QAccessible::queryAccessibleInterface(notification)->parent()->role(), QAccessible::StatusBar);
+    ShowCounter shown(notification);
+    QEvent activated(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(form.get(), &activated);
+    QTest::qWait(20);
+    QCOMPARE(shown.count, 0);
 }
 
 // A row is heard with its terminals; a code the route table does not know has none to say.

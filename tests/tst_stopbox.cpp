@@ -80,6 +80,8 @@ private slots:
     void matchListRows();
     void clickPicksAMatch();
     void matchListIsTheBoxsOwnList();
+    void eachKeyIsToldOnce_data();
+    void eachKeyIsToldOnce();
 
 private:
     QStringListModel names{kNames};
@@ -342,6 +344,55 @@ void TestStopBox::matchListIsTheBoxsOwnList()
     QVERIFY(access->child(1)->state().selected);
     QVERIFY(!access->child(0)->state().selected);
     QVERIFY(box->hasFocus() || !box->isActiveWindow());  // the keyboard stays with the box
+}
+
+void TestStopBox::eachKeyIsToldOnce_data()
+{
+    QTest::addColumn<QString>("typed");  // before the key, into the box's whole text
+    QTest::addColumn<QString>("key");    // a letter, or a key's name
+    QTest::addColumn<QString>("said");   // by the box itself; empty: by the edit's own events alone
+
+    QTest::newRow("a letter that completes: read as a completion") << QString() << u"б"_qs << QString();
+    QTest::newRow("a letter that keeps the completion") << u"б"_qs << u"а"_qs << QString();
+    QTest::newRow("a letter that moves to another stop") << u"ба"_qs << u"р"_qs << QString();
+    QTest::newRow("a completion whose highlight appears earlier in the name")
+        << u"бахметье"_qs << u"в"_qs << u"Бахметьева"_qs;
+    QTest::newRow("a name typed to its end is confirmed") << u"мир"_qs << u"а"_qs << u"Мира"_qs;
+    QTest::newRow("a letter no stop begins with") << QString() << u"я"_qs << u"нет такой остановки: я"_qs;
+    QTest::newRow("Backspace over the completion: what is left") << u"бах"_qs << u"Backspace"_qs << u"Бах"_qs;
+    QTest::newRow("the list of matches open: its row is heard") << u"ленин"_qs << u"а"_qs << QString();
+}
+
+// Orca reads a completion whole from the edit's own events (proven with Orca itself, end to end);
+// what it does not read out, the box says itself, once, ending in what the box holds. (Offscreen,
+// Qt sends no accessibility events, so their order is left to the end-to-end scenarios.)
+void TestStopBox::eachKeyIsToldOnce()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    QFETCH(QString, said);
+    box->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(box.get()));
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    typeText(box.get(), typed);
+    QWidget *speech = box->findChild<QWidget *>(u"Announcement"_qs);
+    if (speech)
+        speech->hide();
+
+    if (keyNamed(key) != Qt::Key_unknown)
+        QTest::keyClick(box.get(), keyNamed(key));
+    else
+        typeText(box.get(), key);
+
+    speech = box->findChild<QWidget *>(u"Announcement"_qs);
+    QCOMPARE(speech && speech->isVisible(), !said.isEmpty());
+    if (said.isEmpty())
+        return;
+    QCOMPARE(speech->accessibleName(), said);
+    QVERIFY(said.endsWith(box->lineEdit()->text()));
+    QCOMPARE(QAccessible::queryAccessibleInterface(speech)->role(), QAccessible::Notification);
+    QVERIFY(!speech->hasFocus() && box->hasFocus());  // said where the rider is
 }
 
 QTEST_MAIN(TestStopBox)

@@ -7,6 +7,7 @@
 #include "errorbox.h"
 #include "jokes.h"
 #include "messagebox.h"
+#include "peresadki.h"
 #include "rows.h"
 #include "linklabel.h"
 #include "pictures.h"
@@ -85,6 +86,12 @@ StopBox *stopBoxOf(QLabel *label, QStringListModel *names, const char *name, int
     return box;
 }
 
+// "нет прямых" as heard: with word of the journeys with changes when there are any.
+QString noDirectHeard(const QString &shown, bool withChanges)
+{
+    return withChanges ? shown + QStringLiteral("; есть варианты с пересадкой") : shown;
+}
+
 // Connects signal to a handler so that no exception it throws reaches Qt's event loop.
 template <typename Sender, typename Signal>
 void connectHandler(Sender *sender, Signal signal, TMainForm *form, void (TMainForm::*handler)())
@@ -132,6 +139,8 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     if (!options.runFormCreate)
         return;
     errorbox::guarded([this] { FormCreate(); });
+    // The answer restored at start is heard once the rider is in the window.
+    m_announcement->repeatOnActivation();
     // From here on the choices are the user's, read from the file: kept for an exit without closing.
     const auto note = [this] { m_lastChoices.note(choices()); };
     note();
@@ -493,9 +502,13 @@ void TMainForm::Button1Click()
         m_journeyFrom = ComboBox1->selectedIndex();
         m_journeyTo = ComboBox2->selectedIndex();
         const auto isStop = [this](int i) { return i >= 0 && i < int(m_stopNames->rowCount()); };
-        Label12->setVisible(!CheckBox1->isChecked() && !anyFound && isStop(m_journeyFrom) && isStop(m_journeyTo));
-        // The answer is heard where the rider is, without sending the focus to the list.
-        m_announcement->say(anyFound ? Label6->text() + u' ' + Label8->text() : Label8->text());
+        const bool offered = !CheckBox1->isChecked() && !anyFound && isStop(m_journeyFrom) && isStop(m_journeyTo);
+        Label12->setVisible(offered);
+        // The answer is heard where the rider is, without sending the focus to the list; the link
+        // after "нет прямых" is out of earshot, so the answer tells of it.
+        m_announcement->say(anyFound
+                                ? Label6->text() + u' ' + Label8->text()
+                                : noDirectHeard(Label8->text(), offered && hasJourneys(m_journeyFrom, m_journeyTo)));
     } catch (...) {
         // Find never reports: what was done before the error stays.
     }
@@ -525,6 +538,12 @@ bool TMainForm::tellMissingStop()
     m_journeyTo = -1;
     m_announcement->say(told);
     return true;
+}
+
+bool TMainForm::hasJourneys(int from, int to) const
+{
+    const peresadki::Outcome found = peresadki::Network(ostanovki).journeys(from, to, 1).outcome;
+    return found == peresadki::Outcome::OneChange || found == peresadki::Outcome::TwoChanges;
 }
 
 void TMainForm::ListBox1Click()

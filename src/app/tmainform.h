@@ -146,6 +146,7 @@ private:
     Choices choices() const;
     void closePeresadki();
     bool tellMissingStop();
+    bool hasJourneys(int from, int to) const;
 
     QString m_settingsPath;
     jokes::Draw m_draw;

@@ -18,4 +18,13 @@ public:
     // Says text while the window has the keyboard focus; with no focus (the window not yet
     // shown, or inactive) no one is listening and nothing is said.
     void say(const QString &text);
+    // Says the last text again the next time the window becomes active, after the focus is
+    // told: what was said before anyone listened, at start, is heard once someone does.
+    void repeatOnActivation();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString m_last;  // the last text asked for, said or not
 };

@@ -1,10 +1,12 @@
 #include "stopbox.h"
 
+#include "announcement.h"
 #include "folding.h"
 #include "slips.h"
 #include "stopfinder.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -229,6 +231,35 @@ void StopBox::type(const QString &letters)
     if (moved)
         emit selectedIndexChanged();
     emit changed();
+    tellKey(false);
+}
+
+// Orca 43 handles only the last event of each kind that an edit sends at once, in the order they
+// came, and reads the edit as it is by then. The edit tells of its highlight and caret before its
+// new text, so Orca would read the new highlight first, as a fragment ("аза (Матросова) selected",
+// "Text unselected."), and then the text. Told again after the text (and after the other box has
+// followed, whose events would keep these from being the last), they come last: Orca reads the
+// completed name whole, as a completion, and finds the highlight already known. A text it does
+// not read so (a name typed to its end, what a deleting key leaves, a text no stop begins with)
+// is said by the box, unless the list of matches is open, whose current row Orca reads.
+void StopBox::tellKey(bool deleting)
+{
+    QLineEdit *edit = lineEdit();
+    QAccessibleTextSelectionEvent highlight(edit, edit->selectionStart(), edit->selectionEnd());
+    highlight.setCursorPosition(edit->cursorPosition());
+    QAccessible::updateAccessibility(&highlight);
+    QAccessibleTextCursorEvent caret(edit, edit->cursorPosition());
+    QAccessible::updateAccessibility(&caret);
+    // Orca takes the letters before the first place the highlighted part appears for the typed
+    // ones: «Бахметьев|а» it does not read as a completion, since «а» appears earlier.
+    const bool readAsCompletion = edit->hasSelectedText()
+                                  && edit->text().indexOf(edit->selectedText()) == edit->selectionStart();
+    if (readAsCompletion || edit->text().isEmpty() || (m_matchList && m_matchList->popup()->isVisible()))
+        return;
+    if (!m_speech)
+        m_speech = new Announcement(window());
+    const bool noStop = m_selected < 0 && !deleting && !edit->hasSelectedText();
+    m_speech->say(noStop ? noMatchText() + QStringLiteral(": ") + edit->text() : edit->text());
 }
 
 // What the rider typed: the edit's text, with the rider's own letters in place of the name's
@@ -249,6 +280,7 @@ void StopBox::userEdited(const QString &text)
     select(deleting ? -1 : firstMatch(text), text);
     offerMatches(text);
     emit changed();
+    tellKey(deleting);
 }
 
 // Every change of the edit's text passes here; only those that neither the box

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class Announcement;
 class QCompleter;
 class QStandardItemModel;
 
@@ -61,6 +62,7 @@ private:
     void textArrived();
     void select(int index, const QString &typed);
     int firstMatch(const QString &typed) const;
+    void tellKey(bool deleting);
     bool handleKey(QKeyEvent *key);
     bool matchListKey(const QKeyEvent *key);
     QString riderText() const;
@@ -82,5 +84,6 @@ private:
     mutable std::unique_ptr<stopfinder::Finder> m_finder;
     QCompleter *m_matchList = nullptr;
     QStandardItemModel *m_matches = nullptr;
-    QList<int> m_matchStops;  // the stop of each row of the list
+    QList<int> m_matchStops;           // the stop of each row of the list
+    Announcement *m_speech = nullptr;  // says what a key left that a screen reader does not read itself
 };

@@ -1,0 +1,92 @@
+"""What a blind rider hears of the main window's stop boxes and of Find: each key answered once,
+ending in what the box now holds, and a stop that does not exist told as such."""
+
+import pytest
+
+from harness import x11
+from harness.a11y import Role
+from scenarios.common import FIRST_STOP, check, equal, stop_names, wait_box_text
+from scenarios.test_orca import launch_heard, reader, tab_to
+
+NO_STOP = "нет такой остановки"
+WITH_CHANGES = "нет прямых; есть варианты с пересадкой"
+
+
+def key_heard(ctx, key, until):
+    """Presses key (a letter is typed); returns what Orca said besides its echo of the key, once
+    it said until."""
+    r = reader(ctx)
+    mark = r.mark()
+    if len(key) == 1:
+        x11.type_text(key)
+    else:
+        x11.key(key)
+    r.wait_said(mark, until)
+    said = r.settle(mark)
+    ctx.step("%s: Orca said %r" % (key, said))
+    echo = key.lower()
+    return [u for u in said if u.strip().lower() != echo]
+
+
+def one_utterance(said, holds, what):
+    """Exactly one utterance, ending in what the box holds (Orca adds a full stop of its own)."""
+    equal(len(said), 1, "utterances %s (%r)" % (what, said))
+    check(said[0].rstrip(".").endswith(holds), "%s: %r does not end in %r" % (what, said[0], holds))
+
+
+@pytest.mark.orca
+def test_orca_each_key_in_a_stop_box_is_heard_once(ctx):
+    """Orca: each letter typed into a stop box is heard once, as the whole stop it completes to; a name typed to its end is confirmed"""
+    p, _ = launch_heard(ctx)
+    names = stop_names(ctx)
+    typed = ""
+    for letter in "бахметьева":
+        typed += letter
+        completed = next(n for n in names if n.lower().startswith(typed))
+        said = key_heard(ctx, letter, until=completed)
+        one_utterance(said, completed, "after %r" % typed)
+    wait_box_text(p, 1, "Бахметьева", "the typed name to stay")
+
+    # Orca tells what Backspace took away, its own echo of the key; the box, what is left.
+    said = key_heard(ctx, "BackSpace", until="Бахметьев")
+    check(said and said[-1].rstrip(".") == "Бахметьев", "what is left not heard last: %r" % said)
+    equal(len([u for u in said if "Бахметьев" in u]), 1, "times what is left is heard (%r)" % said)
+    check(len(said) <= 2, "heard after Backspace besides the deleted letter: %r" % said)
+
+
+@pytest.mark.orca
+def test_orca_a_stop_that_does_not_exist_is_told(ctx):
+    """Orca: a text no stop begins with is told while typing and after Find, never as «нет прямых», in single-stop mode"""
+    p, _ = launch_heard(ctx)
+    said = key_heard(ctx, "щ", until=NO_STOP)
+    one_utterance(said, "щ", "after «щ»")
+    check(said[0].startswith(NO_STOP), "the missing stop not told: %r" % said)
+    # Two letters: the list of matches opens on its one row, which is heard.
+    said = key_heard(ctx, "щ", until=NO_STOP)
+    equal(said, [NO_STOP + "."], "heard after «щщ»")
+    wait_box_text(p, 1, "щщ", "the typed text to stay")
+
+    said = tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", tabs=1)
+    said = key_heard(ctx, "Return", until="Нет остановки «щщ»")
+    check(not any("нет прямых" in u for u in said), "a missing stop heard as no direct route: %r" % said)
+    equal(len([u for u in said if "Нет остановки" in u]), 1, "times the missing stop is told (%r)" % said)
+    p.wait_results([], "0")
+
+
+@pytest.mark.orca
+def test_orca_no_direct_route_tells_of_changes(ctx):
+    """Orca: «нет прямых» restored at start is heard with word of the journeys with changes, and so is Find's"""
+    folder = ctx.folder()
+    # Two-stop mode, «15 квартал (ТЦ Московский проспект)» and «Бахметьева»: no direct route, journeys with changes.
+    folder.write_options("[program]\nselect=0\nfirst=0\nsecond=21\n")
+    p, said = launch_heard(ctx, folder, until=WITH_CHANGES)
+    equal(len([u for u in said if WITH_CHANGES in u]), 1, "times the restored answer is heard (%r)" % said)
+    check([i for i, u in enumerate(said) if "Первая остановка" in u][0]
+          < [i for i, u in enumerate(said) if WITH_CHANGES in u][0],
+          "the answer heard before the focus: %r" % said)
+    check(any(FIRST_STOP in u for u in said), "the first box's stop not heard: %r" % said)
+    p.wait_results([], "нет прямых")  # the window shows the words as they always were
+
+    tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", tabs=2)
+    said = key_heard(ctx, "Return", until=WITH_CHANGES)
+    equal([u.rstrip(".") for u in said], [WITH_CHANGES], "heard after Find")
