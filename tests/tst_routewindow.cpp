@@ -80,6 +80,7 @@ private slots:
     void closedByEscapeButtonAndExit_data();
     void closedByEscapeButtonAndExit();
     void hiddenWithTheMainWindow();
+    void backFromTheTrayAfterADesktopMinimize();
 
 private:
     // Find on stop, then a click on code's row.
@@ -490,6 +491,13 @@ void TestRouteWindow::hiddenWithTheMainWindow()
     form->hide();
     form->show();
     QTRY_VERIFY(!gone);
+}
+
+void TestRouteWindow::backFromTheTrayAfterADesktopMinimize()
+{
+    TRouteForm *w = openRoute(u"Бахметьева"_qs, u"12а"_qs);
+    QVERIFY(w);
+    expectBackFromTheTrayWith(w);
 }
 
 QTEST_MAIN(TestRouteWindow)

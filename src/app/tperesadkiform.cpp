@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "linklabel.h"
+#include "ownerfollower.h"
 #include "routeinfo.h"
 #include "sizedlabel.h"
 #include "webaddress.h"
@@ -103,7 +104,7 @@ TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &
         setFont(owner->font());
     createControls();
     if (owner) {
-        owner->installEventFilter(this);
+        new OwnerFollower(this, owner);  // hidden to the tray with the main window, and back with it
         placeOver(owner, place);
     }
     showSelected();
@@ -334,15 +335,5 @@ bool TPeresadkiForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Journeys && event->type() == QEvent::FocusIn)
         QMetaObject::invokeMethod(this, &TPeresadkiForm::tellCurrentJourney, Qt::QueuedConnection);
-    // Hidden with the main window (to the tray), and back with it; a minimize by the desktop is its own.
-    if (watched == parent() && !event->spontaneous()) {
-        if (event->type() == QEvent::Hide && isVisible()) {
-            m_hiddenWithOwner = true;
-            hide();
-        } else if (event->type() == QEvent::Show && m_hiddenWithOwner) {
-            m_hiddenWithOwner = false;
-            show();
-        }
-    }
     return QDialog::eventFilter(watched, event);
 }

@@ -59,5 +59,4 @@ private:
     peresadki::Rows m_found;
     QStringList m_names;
     QVBoxLayout *m_layout = nullptr;  // the window's column, top to bottom
-    bool m_hiddenWithOwner = false;
 };
