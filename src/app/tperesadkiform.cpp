@@ -108,6 +108,7 @@ TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &
         placeOver(owner, place);
     }
     showSelected();
+    shareWindowPalette(this);
 }
 
 QString TPeresadkiForm::title(const QString &from, const QString &to)

@@ -62,6 +62,7 @@ TRouteForm::TRouteForm(const stops::Table &table, const QStringList &names, cons
         placeOver(owner);
     }
     Filter->setFocus();
+    shareWindowPalette(this);
 }
 
 QString TRouteForm::title(const QString &code)
