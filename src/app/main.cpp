@@ -1,5 +1,6 @@
 #include "application.h"
 #include "errorbox.h"
+#include "memoryguard.h"
 #include "signalbridge.h"
 #include "tmainform.h"
 
@@ -10,6 +11,9 @@ int main(int argc, char *argv[])
     // First of all: connecting to the display takes a while, and a signal meanwhile must close the
     // window once the loop runs, not end the program by the default action.
     SignalBridge::catchEarly();
+    // Short of memory the start ends with a word and status 1, never hangs or aborts.
+    memoryguard::install();
+    SignalBridge::endOnFault(true);
     Application app(argc, argv);
     SignalBridge bridge;
     // Building the window runs outside any handler: an error there (out of memory) escaping
@@ -18,6 +22,7 @@ int main(int argc, char *argv[])
         TMainForm MainForm;
         app.endWith(MainForm, bridge);
         MainForm.show();
+        memoryguard::untilPainted(MainForm, [] { SignalBridge::endOnFault(false); });
         return app.exec();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
