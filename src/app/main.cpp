@@ -4,6 +4,7 @@
 #include "signalbridge.h"
 #include "tmainform.h"
 
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char *argv[])
@@ -26,7 +27,13 @@ int main(int argc, char *argv[])
         return app.exec();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        errorbox::guarded([&error] { errorbox::show(errorbox::describe(error)); });
+        // No window is left to close: a request to end while the box waits ends the program.
+        QObject::connect(&bridge, &SignalBridge::endRequested, &app, [] { QCoreApplication::exit(1); });
+        errorbox::guarded([&error] {
+            const QString text = errorbox::describe(error);
+            std::fprintf(stderr, "%s: %s\n", qPrintable(errorbox::kTitle), qPrintable(text));
+            errorbox::show(text);
+        });
         return 1;
     }
 }
