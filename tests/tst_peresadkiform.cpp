@@ -160,6 +160,7 @@ private slots:
     void closedByFindEscapeAndExit_data();
     void closedByFindEscapeAndExit();
     void hiddenWithTheMainWindow();
+    void backFromTheTrayAfterADesktopMinimize();
 
 private:
     TPeresadkiForm *openJourneys(const QString &a, const QString &b);
@@ -730,6 +731,13 @@ void TestPeresadkiForm::hiddenWithTheMainWindow()
     QCOMPARE(rows(w->Journeys), QStringList{u"12а до «Вокзал Воронеж I», там 16в"_qs});
     form->N6->trigger();  // "Выход" in the tray menu
     QTRY_VERIFY(!w);
+}
+
+void TestPeresadkiForm::backFromTheTrayAfterADesktopMinimize()
+{
+    QPointer<TPeresadkiForm> w(openJourneys(u"Бахметьева"_qs, u"Репное"_qs));
+    QVERIFY(w);
+    expectBackFromTheTrayWith(w);
 }
 
 QTEST_MAIN(TestPeresadkiForm)

@@ -82,6 +82,7 @@ private slots:
     void closedByEscapeButtonAndExit_data();
     void closedByEscapeButtonAndExit();
     void hiddenWithTheMainWindow();
+    void backFromTheTrayAfterADesktopMinimize();
 
 private:
     // Find on stop, then a click on code's row.
@@ -541,6 +542,13 @@ void TestRouteWindow::hiddenWithTheMainWindow()
     form->hide();
     form->show();
     QTRY_VERIFY(!gone);
+}
+
+void TestRouteWindow::backFromTheTrayAfterADesktopMinimize()
+{
+    TRouteForm *w = openRoute(u"Бахметьева"_qs, u"12а"_qs);
+    QVERIFY(w);
+    expectBackFromTheTrayWith(w);
 }
 
 QTEST_MAIN(TestRouteWindow)

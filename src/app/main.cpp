@@ -2,10 +2,12 @@
 #include "errorbox.h"
 #include "handover.h"
 #include "settings.h"
+#include "memoryguard.h"
 #include "signalbridge.h"
 #include "singleinstance.h"
 #include "tmainform.h"
 
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char *argv[])
@@ -15,6 +17,9 @@ int main(int argc, char *argv[])
     // First of all: connecting to the display takes a while, and a signal meanwhile must close the
     // window once the loop runs, not end the program by the default action.
     SignalBridge::catchEarly();
+    // Short of memory the start ends with a word and status 1, never hangs or aborts.
+    memoryguard::install();
+    SignalBridge::endOnFault(true);
     const QByteArray token = handover::launcherToken();
     Application app(argc, argv);
     // A copy of this settings file runs already: it shows its window, this start ends.
@@ -29,10 +34,17 @@ int main(int argc, char *argv[])
         app.endWith(MainForm, bridge);
         handover::serve(instance, MainForm);
         MainForm.show();
+        memoryguard::untilPainted(MainForm, [] { SignalBridge::endOnFault(false); });
         return app.exec();
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        errorbox::guarded([&error] { errorbox::show(errorbox::describe(error)); });
+        // No window is left to close: a request to end while the box waits ends the program.
+        QObject::connect(&bridge, &SignalBridge::endRequested, &app, [] { QCoreApplication::exit(1); });
+        errorbox::guarded([&error] {
+            const QString text = errorbox::describe(error);
+            std::fprintf(stderr, "%s: %s\n", qPrintable(errorbox::kTitle), qPrintable(text));
+            errorbox::show(text);
+        });
         return 1;
     }
 }

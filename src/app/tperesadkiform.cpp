@@ -3,6 +3,7 @@
 #include "config.h"
 #include "linklabel.h"
 #include "returnpress.h"
+#include "ownerfollower.h"
 #include "routeinfo.h"
 #include "routestops.h"
 #include "sizedlabel.h"
@@ -107,10 +108,11 @@ TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &
         setFont(owner->font());
     createControls();
     if (owner) {
-        owner->installEventFilter(this);
+        new OwnerFollower(this, owner);  // hidden to the tray with the main window, and back with it
         placeOver(owner, place);
     }
     showSelected();
+    shareWindowPalette(this);
 }
 
 QString TPeresadkiForm::title(const QString &from, const QString &to)
@@ -368,15 +370,5 @@ bool TPeresadkiForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Journeys && event->type() == QEvent::FocusIn)
         QMetaObject::invokeMethod(this, &TPeresadkiForm::tellCurrentJourney, Qt::QueuedConnection);
-    // Hidden with the main window (to the tray), and back with it; a minimize by the desktop is its own.
-    if (watched == parent() && !event->spontaneous()) {
-        if (event->type() == QEvent::Hide && isVisible()) {
-            m_hiddenWithOwner = true;
-            hide();
-        } else if (event->type() == QEvent::Show && m_hiddenWithOwner) {
-            m_hiddenWithOwner = false;
-            show();
-        }
-    }
     return QDialog::eventFilter(watched, event);
 }

@@ -68,5 +68,4 @@ private:
     QStringList m_names;
     const stops::Table *m_table = nullptr;
     QVBoxLayout *m_layout = nullptr;  // the window's column, top to bottom
-    bool m_hiddenWithOwner = false;
 };

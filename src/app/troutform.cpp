@@ -1,6 +1,7 @@
 #include "troutform.h"
 
 #include "returnpress.h"
+#include "ownerfollower.h"
 #include "routeinfo.h"
 #include "sizedlabel.h"
 #include "windowpalette.h"
@@ -60,10 +61,11 @@ TRouteForm::TRouteForm(const stops::Table &table, const QStringList &names, cons
     createControls();
     showRoute(code);
     if (owner) {
-        owner->installEventFilter(this);
+        new OwnerFollower(this, owner);  // hidden to the tray with the main window, and back with it
         placeOver(owner);
     }
     Filter->setFocus();
+    shareWindowPalette(this);
 }
 
 QString TRouteForm::title(const QString &code)
@@ -302,15 +304,6 @@ bool TRouteForm::eventFilter(QObject *watched, QEvent *event)
         if (watched == Stops && isEnter(key)) {
             choose(true);
             return true;
-        }
-    }
-    // Hidden with the main window (to the tray) and back with it; the desktop's own minimize is not ours.
-    if (watched == parent() && !event->spontaneous()) {
-        if (event->type() == QEvent::Hide && isVisible()) {
-            m_hiddenWithOwner = true;
-            hide();
-        } else if (event->type() == QEvent::Show && std::exchange(m_hiddenWithOwner, false)) {
-            show();
         }
     }
     return QDialog::eventFilter(watched, event);

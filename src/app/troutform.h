@@ -75,5 +75,4 @@ private:
     QString m_typed;  // the route box's text as the rider typed it, without the completed part
     routeinfo::RouteStops m_route;
     std::unique_ptr<stopfinder::Finder> m_finder;  // over the shown route's stop names
-    bool m_hiddenWithOwner = false;
 };

@@ -22,6 +22,11 @@ std::array<bool, kSignals.size()> handled{};
 // The bridge that watches the pipe, if one does.
 SignalBridge *owner = nullptr;
 
+// How long the event loop has to take a request to end before the program ends without it.
+constexpr unsigned kGraceSeconds = 4;
+struct sigaction savedAlarm {
+};
+
 extern "C" void onSignal(int signo)
 {
     const int savedErrno = errno;
@@ -29,7 +34,37 @@ extern "C" void onSignal(int signo)
     // A full pipe drops the byte: the ones already in it ask the same.
     const ssize_t written = ::write(writeFd.load(), &byte, 1);
     static_cast<void>(written);
+    // A loop that never comes to read the pipe (a start stuck for want of memory) must not
+    // keep the program from ending: the alarm ends it, unless the loop takes the request first.
+    ::alarm(kGraceSeconds);
     errno = savedErrno;
+}
+
+extern "C" void onGraceOver(int)
+{
+    static constexpr char kLine[] = "ЗЕЛТА Воронеж: asked to end while unable to close its window; ended\n";
+    const ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    static_cast<void>(written);
+    ::_exit(1);
+}
+
+constexpr std::array kFaults{SIGSEGV, SIGBUS, SIGABRT};
+
+extern "C" void onFault(int)
+{
+    static constexpr char kLine[] = "ЗЕЛТА Воронеж: not enough memory to run: a library failed for want of it\n";
+    const ssize_t written = ::write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    static_cast<void>(written);
+    ::_exit(1);
+}
+
+void catchAlarm()
+{
+    struct sigaction action {
+    };
+    action.sa_handler = onGraceOver;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, &savedAlarm);
 }
 
 bool makePipe(int fds[2])
@@ -67,11 +102,14 @@ bool startCatching()
         action.sa_flags = SA_RESTART;
         ::sigaction(kSignals[i], &action, nullptr);
     }
+    catchAlarm();
     return true;
 }
 
 void stopCatching()
 {
+    ::alarm(0);
+    ::sigaction(SIGALRM, &savedAlarm, nullptr);
     for (size_t i = 0; i < kSignals.size(); ++i) {
         if (handled[i])
             ::sigaction(kSignals[i], &saved[i], nullptr);
@@ -86,6 +124,12 @@ void stopCatching()
 void SignalBridge::catchEarly()
 {
     startCatching();
+}
+
+void SignalBridge::endOnFault(bool on)
+{
+    for (const int signo : kFaults)
+        std::signal(signo, on ? onFault : SIG_DFL);
 }
 
 SignalBridge::SignalBridge(QObject *parent) : QObject(parent)
@@ -109,6 +153,7 @@ SignalBridge::~SignalBridge()
 
 void SignalBridge::drain()
 {
+    ::alarm(0);  // the loop runs: the request goes the usual way, however long closing takes
     char bytes[64];
     bool any = false;
     ssize_t n;

@@ -3,6 +3,8 @@
 
 void SignalBridge::catchEarly() {}
 
+void SignalBridge::endOnFault(bool) {}
+
 SignalBridge::SignalBridge(QObject *parent) : QObject(parent) {}
 
 SignalBridge::~SignalBridge() = default;

@@ -1,5 +1,7 @@
 #include "windowpalette.h"
 
+#include <QWidget>
+
 namespace {
 
 struct RoleColours {
@@ -24,11 +26,13 @@ constexpr RoleColours kColours[] = {
 };
 // clang-format on
 
-}  // namespace
-
-QPalette windowPalette()
+QPalette makePalette()
 {
     QPalette p;
+    // Every role set, the unused one too: Qt hands a complete palette on unchanged, a partial one
+    // it merges into a copy of its own, with a new cache key each time.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setBrush(group, QPalette::NoRole, p.brush(group, QPalette::NoRole));
     for (const RoleColours &c : kColours) {
         const QColor normal = QColor::fromRgba(c.normal);
         p.setColor(QPalette::Active, c.role, normal);
@@ -36,4 +40,23 @@ QPalette windowPalette()
         p.setColor(QPalette::Disabled, c.role, QColor::fromRgba(c.disabled));
     }
     return p;
+}
+
+}  // namespace
+
+const QPalette &windowPalette()
+{
+    // One palette for every window: the style caches what it draws by the palette's key, and a
+    // fresh palette for each window would add new entries at every opening.
+    static const QPalette palette = makePalette();
+    return palette;
+}
+
+void shareWindowPalette(QWidget *window)
+{
+    window->setPalette(windowPalette());
+    for (QWidget *control : window->findChildren<QWidget *>()) {
+        if (!control->testAttribute(Qt::WA_SetPalette))
+            control->setPalette(windowPalette());
+    }
 }

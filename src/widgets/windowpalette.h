@@ -5,4 +5,11 @@
 // The main window's own colours: a complete light palette, so the window looks the same under
 // every desktop colour scheme. Only the window and its controls take it; menus and message boxes
 // are windows of their own and keep the desktop's.
-QPalette windowPalette();
+const QPalette &windowPalette();
+
+class QWidget;
+
+// Gives window and each of its controls with no colours of their own that same palette object. A
+// control only inherits a copy, and the style caches what it draws by the palette's key: copies
+// made afresh for each opening of a window would fill the cache with entries never used again.
+void shareWindowPalette(QWidget *window);

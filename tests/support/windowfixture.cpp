@@ -96,6 +96,22 @@ void WindowFixture::expectLooksAndReadsLikeALink(LinkLabel *link)
     QCOMPARE(iface->text(QAccessible::Name), link->text());
 }
 
+void WindowFixture::expectBackFromTheTrayWith(QWidget *window)
+{
+    CoolTrayIcon::setAvailabilityProbe([] { return true; });
+    for (int round = 1; round <= 4; ++round) {
+        // As the window manager minimizes a window: the ones standing over it go down with it.
+        window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        form->setWindowState(form->windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY2(!form->isVisible(), qPrintable(QStringLiteral("round %1: not hidden to the tray").arg(round)));
+        QVERIFY(!window->isVisible());
+        form->N2->trigger();  // "Показать"
+        QVERIFY2(form->isVisible() && !form->isMinimized(), qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY2(window->isVisible(), qPrintable(QStringLiteral("round %1: still hidden").arg(round)));
+        QVERIFY2(!window->isMinimized(), qPrintable(QStringLiteral("round %1: still minimized").arg(round)));
+    }
+}
+
 void StartedWindowTest::init()
 {
     setUp();

@@ -53,6 +53,9 @@ public:
     // Fails the running test unless link looks like the window's links (underlined, dark blue, a hand
     // cursor, wide enough for its text) and reads as a link named by its text.
     static void expectLooksAndReadsLikeALink(LinkLabel *link);
+    // Fails the running test unless window, standing over the main window, comes back with it from
+    // the tray in the normal state, round after round, after the desktop minimized the two together.
+    void expectBackFromTheTrayWith(QWidget *window);
 
 protected:
     QTemporaryDir dir;
