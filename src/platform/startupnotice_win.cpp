@@ -1,4 +1,4 @@
-// No X startup notification on this system.
+// Windows has no X startup notification: nothing to complete.
 #include "startupnotice.h"
 
 namespace startupnotice {
