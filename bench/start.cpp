@@ -1,5 +1,6 @@
 // One start of a window, ended normally right after its first painted frame.
-//   start_full   the program's window as main() builds it, FormCreate included
+//   start_full   the program's window as main() builds it, FormCreate and the claim of the copy's name
+//                included
 //   start_bare   the same window, controls, pictures and tray icon, without FormCreate
 //   start_drawn  the window without FormCreate, showing what a full start's first frame showed, put
 //                in directly from a file that start wrote: no table, no search, no settings read.
@@ -15,7 +16,10 @@
 // frame shows to that file; with ZELTA_BENCH_GRAB=<file.png> set, any start saves a grab of its window
 // as its first frame left it, so the caller can tell that two starts drew the same.
 #include "application.h"
+#include "handover.h"
 #include "resultlist.h"
+#include "settings.h"
+#include "singleinstance.h"
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "tmainform.h"
@@ -160,7 +164,14 @@ int main(int argc, char *argv[])
         options.jokeSeed = args.at(2).toULongLong();
 
 #if defined(ZELTA_START_KIND_full)
+    // A first start takes the copy's name before it builds the window, as the program does.
+    SingleInstance instance(options.settingsPath.isEmpty() ? settings::optionsPath() : options.settingsPath);
+    if (!instance.claim()) {
+        std::fprintf(stderr, "start_full: a copy of this settings file runs already\n");
+        return 2;
+    }
     auto window = std::make_unique<TMainForm>(options);
+    handover::serve(instance, *window);
 #elif defined(ZELTA_START_KIND_bare)
     options.runFormCreate = false;
     auto window = std::make_unique<TMainForm>(options);

@@ -523,7 +523,7 @@ void TestSettings::lastWriterWins()
 }
 
 // The default build keeps options.ini beside the executable; the installed build, in the
-// user's configuration folder, which it creates.
+// user's configuration folder, which it creates unless asked not to.
 void TestSettings::optionsPathOfThisBuild()
 {
 #ifdef ZELTA_SETTINGS_IN_CONFIG_DIR
@@ -536,6 +536,16 @@ void TestSettings::optionsPathOfThisBuild()
     QCOMPARE(options.fileName(), u"options.ini"_qs);
     QCOMPARE(options.absolutePath(), QDir(config.path()).filePath(QCoreApplication::applicationName()));
     QVERIFY(options.dir().exists());
+    // Asked not to, it names the same place and makes nothing.
+    QTemporaryDir untouched;
+    QVERIFY(untouched.isValid());
+    const QFileInfo named = [&] {
+        const EnvironmentValue xdg("XDG_CONFIG_HOME", QFile::encodeName(untouched.path()));
+        return QFileInfo(settings::optionsPath(false));
+    }();
+    QCOMPARE(named.absoluteFilePath(),
+             QDir(untouched.path()).filePath(QCoreApplication::applicationName()) + u"/options.ini"_qs);
+    QVERIFY(QDir(untouched.path()).isEmpty());
 #else
     const QFileInfo options(settings::optionsPath());
     QCOMPARE(options.fileName(), u"options.ini"_qs);

@@ -58,8 +58,8 @@ private slots:
     void showReachesTheRunningCopy();
     void showWithNoCopyRunningFails();
     void quitWaitsUntilTheCopyHasEnded();
-    void quitFailsWhileTheCopyStays();
-    void quitWithNoCopyRunningSucceedsAtOnce();
+    void quitWhenNothingEnds_data();
+    void quitWhenNothingEnds();
     void showBringsBackTheWindow_data();
     void showBringsBackTheWindow();
     void quitClosesTheWindowAsExitDoes();
@@ -171,31 +171,32 @@ void TestSingleInstance::quitWaitsUntilTheCopyHasEnded()
     QVERIFY(later.claim());
 }
 
-void TestSingleInstance::quitFailsWhileTheCopyStays()
+void TestSingleInstance::quitWhenNothingEnds_data()
 {
-    SingleInstance running(path(u"a/options.ini"_qs));
+    QTest::addColumn<QString>("holder");  // the settings file of the copy that runs and never ends
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("noneRuns");
+    QTest::addColumn<int>("asked");
+    QTest::newRow("the copy stays: no, after the time") << u"a/options.ini"_qs << 500 << false << 1;
+    QTest::newRow("only another copy runs: yes, at once") << u"b/options.ini"_qs << 10000 << true << 0;
+}
+
+void TestSingleInstance::quitWhenNothingEnds()
+{
+    QFETCH(QString, holder);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, noneRuns);
+    QFETCH(int, asked);
+    SingleInstance running(path(holder));
     QVERIFY(running.claim());
     QSignalSpy quit(&running, &SingleInstance::quitRequested);
     SingleInstance later(path(u"a/options.ini"_qs));
     QElapsedTimer waited;
     waited.start();
-    QVERIFY(!askedFromElsewhere([&] { return later.askToQuit(500); }));
-    QVERIFY(waited.elapsed() >= 500);
-    QCOMPARE(quit.count(), 1);
+    QCOMPARE(askedFromElsewhere([&] { return later.askToQuit(timeoutMs); }), noneRuns);
+    QVERIFY(noneRuns ? waited.elapsed() < 5000 : waited.elapsed() >= timeoutMs);
+    QCOMPARE(quit.count(), asked);
     QVERIFY(running.claimed());
-}
-
-void TestSingleInstance::quitWithNoCopyRunningSucceedsAtOnce()
-{
-    SingleInstance other(path(u"b/options.ini"_qs));
-    QVERIFY(other.claim());
-    QSignalSpy quit(&other, &SingleInstance::quitRequested);
-    SingleInstance later(path(u"a/options.ini"_qs));
-    QElapsedTimer waited;
-    waited.start();
-    QVERIFY(later.askToQuit(10000));
-    QVERIFY(waited.elapsed() < 5000);
-    QCOMPARE(quit.count(), 0);
 }
 
 void TestSingleInstance::showBringsBackTheWindow_data()

@@ -3,6 +3,7 @@
 #include "errorbox.h"
 #include "settings.h"
 #include "singleinstance.h"
+#include "startupnotice.h"
 #include "tmainform.h"
 #include "windowsystem.h"
 
@@ -28,7 +29,8 @@ int quitRunning(int argc, char **argv)
     // No display: an installer may run this where none is, and nothing is shown.
     QCoreApplication core(argc, argv);
     core.setApplicationName(errorbox::kTitle);
-    SingleInstance instance(settings::optionsPath());
+    // Where no copy ever ran, the installed copy's folder is not made now either.
+    SingleInstance instance(settings::optionsPath(false));
     return instance.askToQuit(kQuitWaitMs) ? 0 : 1;
 }
 
@@ -42,11 +44,15 @@ namespace {
 
 void bringToFront(TMainForm &form, const QByteArray &token)
 {
+    const bool wayland = windowsystem::onWayland();
+    // On X before the window maps again and asks for the focus, so the start's time counts.
+    if (!wayland)
+        startupnotice::complete(form, token);
     form.N2Click();
+    if (!wayland || token.isEmpty())
+        return;
     // A Wayland compositor gives the focus only for a token from the launcher; Qt's plugin hands
     // over the one in the environment when the window asks to be activated.
-    if (!windowsystem::onWayland() || token.isEmpty())
-        return;
     qputenv("XDG_ACTIVATION_TOKEN", token);
     if (QWindow *window = form.windowHandle())
         window->requestActivate();

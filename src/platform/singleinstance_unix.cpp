@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -72,6 +73,8 @@ struct SingleInstance::Private {
     int lockFd = -1;  // held while this copy runs
     QLocalServer *server = nullptr;
 
+    // Takes the requests of later starts for owner.
+    void listen(SingleInstance &owner);
     // Sends line to the running copy and waits for its answer, trying again while the lock
     // says a copy runs that does not listen yet (it is starting).
     bool request(const QByteArray &line, QDeadlineTimer deadline) const;
@@ -109,15 +112,23 @@ bool SingleInstance::claim()
         return errno != EWOULDBLOCK;
     }
     d->lockFd = fd;
-    d->server = new QLocalServer(this);
-    d->server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Whatever socket is there was left by a copy that crashed: the lock was free.
-    QLocalServer::removeServer(d->socketPath);
-    d->server->listen(d->socketPath);
-    connect(d->server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = d->server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+    // The lock decides; the socket may follow once the window is on its way, off the path of a
+    // first start (a later start meanwhile tries again while the lock is held).
+    QTimer::singleShot(0, this, [this] { d->listen(*this); });
+    return true;
+}
+
+void SingleInstance::Private::listen(SingleInstance &owner)
+{
+    server = new QLocalServer(&owner);
+    // Whatever socket is there was left by a copy that crashed: the lock was free. The folder is
+    // this user's alone, so the socket needs no rights of its own.
+    QLocalServer::removeServer(socketPath);
+    server->listen(socketPath);
+    QObject::connect(server, &QLocalServer::newConnection, &owner, [this, &owner] {
+        while (QLocalSocket *socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, &owner, [socket, &owner] {
                 if (!socket->canReadLine()) {
                     if (socket->bytesAvailable() > 4096)
                         socket->abort();
@@ -126,11 +137,10 @@ bool SingleInstance::claim()
                 const QByteArray message = socket->readLine();
                 socket->write("ok\n");
                 socket->flush();
-                singleinstance::deliver(*this, message);
+                singleinstance::deliver(owner, message);
             });
         }
     });
-    return true;
 }
 
 bool SingleInstance::claimed() const

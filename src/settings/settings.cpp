@@ -69,7 +69,7 @@ void writeIntegers(const QString &path, const QString &section, const QList<std:
     }
 }
 
-QString optionsPath()
+QString optionsPath([[maybe_unused]] bool makeFolder)
 {
 #ifdef ZELTA_SETTINGS_IN_CONFIG_DIR
     // An installed copy cannot write beside its executable: the user's configuration folder instead.
@@ -77,7 +77,8 @@ QString optionsPath()
     if (config.isEmpty())  // no home folder at all
         return QDir(QCoreApplication::applicationDirPath()).filePath(u"options.ini"_qs);
     const QString dir = QDir(config).filePath(QCoreApplication::applicationName());
-    QDir().mkpath(dir);
+    if (makeFolder)
+        QDir().mkpath(dir);
     return QDir(dir).filePath(u"options.ini"_qs);
 #else
     return QDir(QCoreApplication::applicationDirPath()).filePath(u"options.ini"_qs);

@@ -45,7 +45,8 @@ qint32 readInteger(const QString &path, const QString &section, const QString &k
 // replaces the file atomically and durably (through a symbolic link, its target); throws WriteError, also when
 // the path is anything but a regular file or the file is larger than kMaxFileSize, which then stays as it was.
 void writeIntegers(const QString &path, const QString &section, const QList<std::pair<QString, qint32>> &values);
-// "options.ini" beside the running executable (an installed build: in the per-user configuration folder).
-QString optionsPath();
+// "options.ini" beside the running executable (an installed build: in the per-user configuration folder,
+// made where missing unless makeFolder is false, for a caller that must write nothing).
+QString optionsPath(bool makeFolder = true);
 
 }  // namespace settings

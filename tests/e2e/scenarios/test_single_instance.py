@@ -12,6 +12,9 @@ from scenarios.common import (check, choose_stop, equal, is_shown, options_lines
                               wait_hidden, wait_shown, wait_tray_icon)
 
 
+STARTUP_ID = "zelta-e2e-launcher-1"
+
+
 def processes_of(folder):
     """The processes running the folder's copy of the program."""
     found = []
@@ -43,8 +46,12 @@ def test_second_start_brings_back_the_window_from_the_xembed_tray(ctx):
     icon = wait_tray_icon(p)
     tray_command(p, "Свернуть")
     wait_hidden(p, "Свернуть")
-    start_again(ctx, lambda: ctx.launch(p.folder, wait=False))
+    # As a desktop's launcher starts it, with an id for its startup feedback (no time in it, so it
+    # tells the window manager nothing about focus).
+    start_again(ctx, lambda: ctx.launch(p.folder, wait=False, env={"DESKTOP_STARTUP_ID": STARTUP_ID}))
     wait_shown(p, "the second start")
+    equal(x11.run(["xprop", "-id", str(p.window), "_NET_STARTUP_ID"]).strip(),
+          '_NET_STARTUP_ID(UTF8_STRING) = "%s"' % STARTUP_ID, "the start's id on the window")
     one_process(p)
     equal(p.tray_icon(), icon, "the one tray icon")
     check(not os.path.exists(p.folder.options), "the second start wrote options.ini")
