@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace messagebox {
 
@@ -23,6 +24,8 @@ void show(Kind kind, const QString &title, const QString &text)
     }
     const auto icon = kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
     QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    // Qt's Russian translation keeps the Latin "OK"; in Russian it is written in Cyrillic.
+    box.button(QMessageBox::Ok)->setText(kOk);
     box.exec();
 }
 

@@ -10,6 +10,9 @@ namespace messagebox {
 
 enum class Kind { Error, Information };
 
+// The caption of the boxes' one button, in Cyrillic letters.
+inline const QString kOk = QStringLiteral("ОК");
+
 void show(Kind kind, const QString &title, const QString &text);
 
 using Presenter = std::function<void(Kind kind, const QString &title, const QString &text)>;

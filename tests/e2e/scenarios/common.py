@@ -187,7 +187,7 @@ def tray_command(p, text):
 
 
 def close_message_box(p, box):
-    ok = [b for b in a11y.find_all(a11y.fresh(box), Role.PUSH_BUTTON) if a11y.name(b) == "OK"]
+    ok = [b for b in a11y.find_all(a11y.fresh(box), Role.PUSH_BUTTON) if a11y.name(b) == "ОК"]
     check(len(ok) == 1, "message box has no OK button: %r" % p.dialog_buttons(box))
     # The box stands on its own, whether the main window shows or not.
     x11.click_at(*a11y.centre(a11y.fresh(ok[0])))
