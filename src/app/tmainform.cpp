@@ -21,6 +21,7 @@
 #include "webaddress.h"
 #include "windowpalette.h"
 #include "windowsystem.h"
+#include "workarea.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -29,7 +30,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStringListModel>
 
 namespace {
@@ -102,7 +102,7 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setWindowIcon(pictures::programIcon());
-    setFixedSize(491, 593);
+    setFixedSize(kClientSize);
     // Its own colours, not the desktop's: a dark scheme's light text would stand on the white ground.
     setPalette(windowPalette());
     setAutoFillBackground(true);
@@ -120,9 +120,8 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     setTabOrder();
     ComboBox1->setFocus();  // where the keyboard starts once the window is active
     // On Wayland the compositor places windows; a client cannot.
-    const QScreen *s = screen();
-    if (s && !windowsystem::onWayland())
-        move(s->availableGeometry().center() - rect().center());
+    if (!windowsystem::onWayland())
+        workarea::place(this);
 
     if (!options.runFormCreate)
         return;
