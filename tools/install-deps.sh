@@ -5,6 +5,8 @@ set -e
 
 # Build and unit tests.
 PACKAGES="cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2"
+# Qt's own texts in Russian: the program loads them, the window tests check them, the Windows downloads ship them.
+PACKAGES="$PACKAGES qt6-translations-l10n"
 # The tray watch: the XEmbed tray through XFixes on Qt's X connection.
 PACKAGES="$PACKAGES pkg-config libxcb1-dev libxcb-xfixes0-dev"
 # Sanitizer and fuzzing builds.

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "errorbox.h"
+#include "qttranslation.h"
 #include "signalbridge.h"
 #include "tmainform.h"
 
@@ -13,6 +14,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     setDesktopFileName(QStringLiteral(ZELTA_DESKTOP_FILE_NAME));
     // The window may hide in the tray: a message box closed meanwhile must not end the program.
     setQuitOnLastWindowClosed(false);
+    qttranslation::install(*this);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

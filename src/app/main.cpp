@@ -6,6 +6,7 @@
 #include "signalbridge.h"
 #include "singleinstance.h"
 #include "tmainform.h"
+#include "workarea.h"
 
 #include <cstdio>
 #include <exception>
@@ -21,7 +22,11 @@ int main(int argc, char *argv[])
     memoryguard::install();
     SignalBridge::endOnFault(true);
     const QByteArray token = handover::launcherToken();
+    // The scale is Qt's to read once, as the application starts: a work area too small for the
+    // window at the system's scale is known before.
+    workarea::fitBeforeStart(TMainForm::kClientSize);
     Application app(argc, argv);
+    workarea::forgetStartScale();
     // A copy of this settings file runs already: it shows its window, this start ends.
     SingleInstance instance(settings::optionsPath());
     if (!instance.claim() && instance.askToShow(token))

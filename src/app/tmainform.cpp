@@ -24,6 +24,7 @@
 #include "webaddress.h"
 #include "windowpalette.h"
 #include "windowsystem.h"
+#include "workarea.h"
 
 #include <QAccessibleWidget>
 #include <QCheckBox>
@@ -33,7 +34,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStringListModel>
 
 namespace {
@@ -114,7 +114,7 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     setWindowIcon(pictures::programIcon());
-    setFixedSize(491, 593);
+    setFixedSize(kClientSize);
     // Its own colours, not the desktop's: a dark scheme's light text would stand on the white ground.
     setPalette(windowPalette());
     setAutoFillBackground(true);
@@ -132,9 +132,8 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     setTabOrder();
     ComboBox1->setFocus();  // where the keyboard starts once the window is active
     // On Wayland the compositor places windows; a client cannot.
-    const QScreen *s = screen();
-    if (s && !windowsystem::onWayland())
-        move(s->availableGeometry().center() - rect().center());
+    if (!windowsystem::onWayland())
+        workarea::place(this);
 
     if (!options.runFormCreate)
         return;
@@ -420,7 +419,7 @@ void TMainForm::N1Click()
 void TMainForm::Button2Click()
 {
     // Its button in Russian, as the rest of the window speaks, whatever the toolkit's language.
-    messagebox::show(messagebox::Kind::Information, QStringLiteral("О программе"), aboutText(), QStringLiteral("ОК"));
+    messagebox::show(messagebox::Kind::Information, QStringLiteral("О программе"), aboutText());
 }
 
 void TMainForm::N4Click()

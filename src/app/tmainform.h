@@ -5,6 +5,7 @@
 #include "stops.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <optional>
@@ -40,6 +41,9 @@ class TMainForm : public QWidget
     Q_OBJECT
 
 public:
+    // The window's fixed size, its frame aside.
+    static constexpr QSize kClientSize{491, 593};
+
     explicit TMainForm(const FormOptions &options = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 

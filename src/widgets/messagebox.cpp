@@ -16,7 +16,7 @@ Presenter &presenter()
 
 }  // namespace
 
-void show(Kind kind, const QString &title, const QString &text, const QString &button)
+void show(Kind kind, const QString &title, const QString &text)
 {
     if (presenter()) {
         presenter()(kind, title, text);
@@ -24,8 +24,8 @@ void show(Kind kind, const QString &title, const QString &text, const QString &b
     }
     const auto icon = kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
     QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
-    if (!button.isEmpty())
-        box.button(QMessageBox::Ok)->setText(button);
+    // Qt's Russian translation keeps the Latin "OK"; in Russian it is written in Cyrillic.
+    box.button(QMessageBox::Ok)->setText(kOk);
     box.exec();
 }
 

@@ -10,8 +10,10 @@ namespace messagebox {
 
 enum class Kind { Error, Information };
 
-// button: the OK button's caption; empty, the toolkit's own.
-void show(Kind kind, const QString &title, const QString &text, const QString &button = {});
+// The caption of the boxes' one button, in Cyrillic letters.
+inline const QString kOk = QStringLiteral("ОК");
+
+void show(Kind kind, const QString &title, const QString &text);
 
 using Presenter = std::function<void(Kind kind, const QString &title, const QString &text)>;
 // An empty function restores the real message box.

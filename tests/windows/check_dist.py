@@ -47,7 +47,7 @@ sys.dont_write_bytecode = True
 import check_resources  # noqa: E402
 import dll_imports  # noqa: E402
 import winreg_text  # noqa: E402
-from dist import PLUGINS, cache_value  # noqa: E402
+from dist import PLUGINS, TRANSLATIONS, cache_value  # noqa: E402
 from harness import desktop, poll, x11  # noqa: E402
 from harness.program import TITLE  # noqa: E402
 from harness.wine import Prefix  # noqa: E402
@@ -245,12 +245,13 @@ def step_files(step, ctx):
         z.extractall(ctx.unpacked)
     folder = os.path.join(ctx.unpacked, ctx.base)
     step.note("%d files: %s" % (len(inside), ", ".join(inside)))
-    for wanted in [EXE] + PLUGINS:
+    for wanted in [EXE] + PLUGINS + TRANSLATIONS:
         step.check(wanted in inside, "%s in the zip's folder" % wanted)
     step.check(not any(n.lower().endswith("options.ini") for n in inside), "no options.ini in the zip")
     problems = dll_imports.check_folder(folder, EXE)
     step.equal(problems, [], "the import walk of the zip's folder")
-    imported = {i.lower() for f in inside for i in dll_imports.imports(os.path.join(folder, f))}
+    imported = {i.lower() for f in inside if f.lower().endswith((".dll", ".exe"))
+                for i in dll_imports.imports(os.path.join(folder, f))}
     step.note("imported from Windows: %s" % ", ".join(sorted(i for i in imported if dll_imports.is_system(i))))
 
     # The walk catches what it is there for: each fault below is named in what it reports.
@@ -262,6 +263,9 @@ def step_files(step, ctx):
                                                                    os.path.join(d, "styles")), "styles/libstdc++-6.dll"),
         ("the plugins one folder too deep", plugins_one_deeper, "plugins/imageformats/qjpeg.dll"),
         ("an options.ini", lambda d: open(os.path.join(d, "options.ini"), "w").close(), "options.ini"),
+        ("the translation in a plugin folder", lambda d: shutil.move(os.path.join(d, TRANSLATIONS[0]),
+                                                                     os.path.join(d, "styles")),
+         "styles/" + TRANSLATIONS[0]),
     ]
     for what, spoil, named in faults:
         copy = os.path.join(ctx.work, "spoilt")

@@ -35,6 +35,9 @@ BITMAP_SIZE = (164, 314)
 # The plugins Qt loads for this program: the platform, the style the window asks for, and the
 # JPEG reader of the banner. Nothing imports them, so the walk starts at each of them too.
 PLUGINS = ["platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "imageformats/qjpeg.dll"]
+# Qt's Russian texts, which the program loads from its own folder; the build copies the file from
+# the build machine's Qt (Debian's qt6-translations-l10n): a .qm serves every platform.
+TRANSLATIONS = ["qtbase_ru.qm"]
 
 
 def cache_value(build, name):
@@ -93,6 +96,8 @@ def stage(build, dest):
     # The program is built with debug information; the download carries none.
     strip([], os.path.join(build, EXE), os.path.join(dest, EXE))
     todo = [os.path.join(dest, EXE)]
+    for name in TRANSLATIONS:
+        shutil.copy2(os.path.join(build, name), os.path.join(dest, name))
     for plugin in PLUGINS:
         target = os.path.join(dest, plugin)
         os.makedirs(os.path.dirname(target), exist_ok=True)

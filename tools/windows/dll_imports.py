@@ -76,6 +76,8 @@ def check_folder(folder, exe, others=()):
 
     roots = [exe] + [o for o in others if o in files]
     for f in files:
+        if "/" not in f and f.lower().endswith(".qm"):
+            continue  # Qt's translations, which the program loads from its own folder
         if not f.lower().endswith((".dll", ".exe")):
             problems.append("%s is neither a program nor a library" % f)
         elif f.count("/") == 1 and f.lower().endswith(".dll"):

@@ -187,9 +187,8 @@ def tray_command(p, text):
 
 
 def close_message_box(p, box):
-    # Its single button, whatever its caption: "OK" in the error box, "ОК" in About.
-    ok = a11y.find_all(a11y.fresh(box), Role.PUSH_BUTTON)
-    check(len(ok) == 1, "message box has no single button: %r" % p.dialog_buttons(box))
+    ok = [b for b in a11y.find_all(a11y.fresh(box), Role.PUSH_BUTTON) if a11y.name(b) == "ОК"]
+    check(len(ok) == 1, "message box has no OK button: %r" % p.dialog_buttons(box))
     # The box stands on its own, whether the main window shows or not.
     x11.click_at(*a11y.centre(a11y.fresh(ok[0])))
     poll.until(lambda: not any(d == box for d in p.dialogs()), 5.0, "the message box to close")

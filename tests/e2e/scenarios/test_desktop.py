@@ -73,7 +73,7 @@ def test_unwritable_settings_file(ctx):
     press(p, "Выход")
     box = p.wait_dialog(TITLE)
     equal(p.dialog_text(box), "Unable to write to %s." % folder.options, "error text")
-    equal(p.dialog_buttons(box), ["OK"], "buttons of the error box")
+    equal(p.dialog_buttons(box), ["ОК"], "buttons of the error box")
     equal(a11y.role(box), Role.ALERT, "kind of the error box")
     check(p.running(), "the program ended before the error box was closed")
     ctx.step("OK ends the program; the folder is as it was")

@@ -100,7 +100,7 @@ def about_box(p):
     do_action(p.control(Role.PUSH_BUTTON, "О программе"), "Press")
     box = p.wait_dialog("О программе")
     text = p.dialog_text(box)
-    do_action(dialog_button(p, box, "ОК"), "Press")  # Cyrillic, as the window speaks
+    do_action(dialog_button(p, box, "ОК"), "Press")
     poll.until(lambda: not p.dialogs(), 5.0, "the About box to close")
     return text
 

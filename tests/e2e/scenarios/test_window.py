@@ -15,7 +15,7 @@ ABOUT_TITLE = "О программе"
 def about_text(p):
     box = p.wait_dialog(ABOUT_TITLE)
     text = p.dialog_text(box)
-    equal(p.dialog_buttons(box), ["ОК"], "buttons of the About box (Cyrillic)")
+    equal(p.dialog_buttons(box), ["ОК"], "buttons of the About box")
     close_message_box(p, box)
     return text
 
