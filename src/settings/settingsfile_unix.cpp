@@ -237,6 +237,12 @@ bool replace(const QString &targetPath, const QByteArrayList &pieces)
     return true;
 }
 
+// The rename is one step: a write stopped before it leaves the old file as it was.
+bool restoreLeftover(const QString &, qsizetype, const WholeTest &)
+{
+    return false;
+}
+
 // The XDG rules: XDG_CONFIG_HOME when it is an absolute path (a relative one is
 // ignored), else .config in the home folder. Without HOME (as under some
 // service managers) the account's own home from the password database, never

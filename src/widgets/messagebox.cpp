@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <optional>
+
 namespace messagebox {
 
 namespace {
@@ -10,6 +12,12 @@ namespace {
 Presenter &presenter()
 {
     static Presenter current;
+    return current;
+}
+
+std::optional<QFont> &boxFont()
+{
+    static std::optional<QFont> current;
     return current;
 }
 
@@ -23,7 +31,14 @@ void show(Kind kind, const QString &title, const QString &text)
     }
     const auto icon = kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
     QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    if (boxFont())
+        box.setFont(*boxFont());
     box.exec();
+}
+
+void useFont(const QFont &font)
+{
+    boxFont() = font;
 }
 
 void setPresenter(Presenter p)
