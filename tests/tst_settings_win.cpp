@@ -59,6 +59,7 @@ private slots:
     void leftoverOfAStoppedWrite_data();
     void leftoverOfAStoppedWrite();
     void attributesKept();
+    void leftoversRemovedUnlessOpen();
 };
 
 // Windows' own "do not change" on a file is its read-only attribute. Access rights would stop
@@ -198,6 +199,23 @@ void TestSettingsWin::attributesKept()
     QCOMPARE(writeError(path), QString());
     QCOMPARE(testfiles::readAll(path), kNew);
     QVERIFY(::GetFileAttributesW(native.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
+// A write removes what earlier writes left, however fresh, but not a file open in a write under way.
+void TestSettingsWin::leftoversRemovedUnlessOpen()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    testfiles::writeAll(path, kOld);
+    testfiles::writeAll(dir.filePath(u"options.ini.AbCdEf"_qs), kOld.left(20));
+    testfiles::writeAll(dir.filePath(u"options.ini.QwErTy"_qs), kOld.left(30));
+    Holder writing(dir.filePath(u"options.ini.QwErTy"_qs), FILE_SHARE_READ | FILE_SHARE_WRITE);
+    QVERIFY(writing.holds());
+
+    QCOMPARE(writeError(path), QString());
+    writing.release();
+    QCOMPARE(entriesOf(dir.path()), (QStringList{u"options.ini"_qs, u"options.ini.QwErTy"_qs}));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsWin)

@@ -76,9 +76,6 @@ HANDLE openPatiently(const std::wstring &path, DWORD access, DWORD flags)
     }
 }
 
-// A minute, in the 100-nanosecond units of FILETIME.
-constexpr quint64 kMinute = 60ull * 10'000'000ull;
-
 quint64 ticks(FILETIME t)
 {
     return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime;
@@ -104,16 +101,14 @@ void forEachLeftover(const QString &target, Fn fn)
     ::FindClose(search);
 }
 
-// A second copy of the program may be between writing its temporary file and the swap, with
-// nothing open that would stop a deletion: only a leftover older than a minute is taken for
-// one of an interrupted write.
+// A write under way holds its temporary file open without sharing, so a second copy of the
+// program writing at this moment keeps its own: only a file nobody has open goes. One taken
+// away between its writer's flush and its move makes that writer start again.
 void removeLeftovers(const QString &target)
 {
-    FILETIME now{};
-    ::GetSystemTimeAsFileTime(&now);
-    forEachLeftover(target, [&](const QString &name, quint64 written) {
-        if (ticks(now) > written + kMinute)
-            ::DeleteFileW(wide(besideOf(target, name)).c_str());
+    forEachLeftover(target, [&](const QString &name, quint64) {
+        const Handle h(::CreateFileW(wide(besideOf(target, name)).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     });
 }
 
