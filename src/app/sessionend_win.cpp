@@ -6,12 +6,13 @@
 
 #include "tmainform.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+
+#include <cstdlib>
 
 namespace sessionend {
 
@@ -36,8 +37,9 @@ void connectTo(TMainForm &form)
         const bool written = form.endSession(failure);
         if (!written)
             logFailure(form.settingsPath(), failure);
-        // Every loop ends, a box already open from "Выход" with them.
-        QCoreApplication::exit(written ? 0 : 1);
+        // At once, a box already open from "Выход" with it: the file is on the disk, the log closed,
+        // and an exit through the loops would take the status Qt's own quit at WM_ENDSESSION gives.
+        std::_Exit(written ? 0 : 1);
     });
 }
 

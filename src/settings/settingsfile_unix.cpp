@@ -237,7 +237,8 @@ bool replace(const QString &targetPath, const QByteArrayList &pieces)
     return true;
 }
 
-// The rename is one step: a write stopped before it leaves the old file as it was.
+// Never taken here: the rename is one step, so a write stopped before it leaves the old file as it
+// was, and the next write's cleanup removes what it left.
 bool restoreLeftover(const QString &, qsizetype, const WholeTest &)
 {
     return false;

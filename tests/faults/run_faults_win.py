@@ -20,7 +20,7 @@ import sys
 import tempfile
 import time
 
-COMMENT = "; " + "keep me " * 8000 + "\r\n"   # makes the write long enough to be hit
+COMMENT = "; " + "keep me " * 250000 + "\r\n"   # 2 MB: makes the write long enough to be hit
 PATTERN = re.compile(r"\[program\]\r\nselect=[01]\r\nfirst=-?\d+\r\nsecond=-?\d+\r\n")
 HELD = "; kept\r\n[program]\r\nselect=0\r\nfirst=177\r\nsecond=248\r\n"
 START = 4.0   # seconds: a start under Wine, its window built and the file read
@@ -40,6 +40,7 @@ class Wine:
             self.run(["cmd", "/c", "exit"])
             self.run(["reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null", "/f"])
             self.server("-w")
+        self.warm()
 
     def run(self, args, timeout=120):
         return subprocess.run([self.launcher] + args, env=self.env, stdout=subprocess.PIPE,
@@ -50,6 +51,12 @@ class Wine:
 
     def server(self, flag):
         subprocess.run(["wineserver", flag], env=self.env, timeout=60)
+        if flag == "-k":
+            self.warm()
+
+    def warm(self):
+        """The Wine server and the prefix's services up, so the next start takes its usual time."""
+        self.run(["cmd", "/c", "exit"])
 
     def close_windows(self):
         """What closing the window does: WM_CLOSE to every window of the program."""
@@ -116,16 +123,36 @@ def stop(wine, *programs):
             wait(p, 10)
 
 
+def close_time(wine, folder, rounds=3):
+    """How long a close takes, from asking to the program's end: the write is its last part."""
+    times = []
+    for _ in range(rounds):
+        p = folder.start()
+        time.sleep(START)
+        begin = time.monotonic()
+        wine.close_windows()
+        wait(p, 20)
+        times.append(time.monotonic() - begin)
+        stop(wine, p)
+    return sorted(times)[len(times) // 2]
+
+
 def kill_during_write(wine, build, root, rounds):
     folder = Folder(wine, build, root)
-    counts = {"damaged": 0, "missing": 0, "leftover after the next run": 0, "kill -9": 0, "server ended": 0}
+    counts = {"damaged": 0, "missing": 0, "leftover after the next run": 0, "kill -9": 0, "server ended": 0,
+              "ended before the kill": 0}
+    folder.write(COMMENT + "[program]\r\nselect=1\r\nfirst=1\r\nsecond=1\r\n")
+    closing_takes = close_time(wine, folder)
     for i in range(rounds):
         folder.write(COMMENT + "[program]\r\nselect=%d\r\nfirst=%d\r\nsecond=%d\r\n" % (i % 2, i % 290, i * 7 % 290))
         p = folder.start()
         time.sleep(START)
         closing = wine.start(["taskkill", "/im", "zelta-voronezh.exe"], stdout=subprocess.DEVNULL)
-        time.sleep(random.uniform(0.2, 1.2))   # taskkill's own start, then somewhere in the write
-        if i % 2:
+        # Somewhere in the last part of a close: where the write is.
+        time.sleep(random.uniform(0.3, 0.9) * closing_takes)
+        if p.poll() is not None:
+            counts["ended before the kill"] += 1
+        elif i % 2:
             wine.server("-k")
             counts["server ended"] += 1
         else:
@@ -146,7 +173,8 @@ def kill_during_write(wine, build, root, rounds):
             stop(wine, q)
             if folder.extra():
                 counts["leftover after the next run"] += 1
-    print("Windows: kills during the exit write: %d rounds: %s" % (rounds, counts))
+    print("Windows: kills during the exit write (a close takes %.1f s): %d rounds: %s"
+          % (closing_takes, rounds, counts))
     return counts["damaged"] + counts["missing"] + counts["leftover after the next run"]
 
 
@@ -232,6 +260,7 @@ def logoff_failed_write(wine, build, root, rounds):
     folder = Folder(wine, build, root)
     counts = {"not ended in 5 s": 0, "wrong status": 0, "file changed": 0, "not logged": 0}
     times = []
+    statuses = []
     for i in range(rounds):
         log = os.path.join(folder.path, "options.log")
         if os.path.exists(log):
@@ -252,12 +281,13 @@ def logoff_failed_write(wine, build, root, rounds):
         else:
             times.append(time.monotonic() - begin)
             counts["wrong status"] += status != 1
+            statuses.append(status)
         wait(ending, 30)
         counts["file changed"] += content(folder.options) != HELD
         counts["not logged"] += not (content(log) or "").count("Unable to write")
         os.chmod(folder.options, 0o644)
     print("Windows: a log-off over a failed write (with and without the exit's error box): %d rounds: %s; "
-          "end of session to exit: max %.1f s" % (rounds, counts, max(times, default=0)))
+          "end of session to exit: max %.1f s; statuses %s" % (rounds, counts, max(times, default=0), statuses))
     return sum(counts.values())
 
 
@@ -302,7 +332,7 @@ def main():
         if wanted("utf16"):
             faults += unmarked_utf16(wine, build, root)
     finally:
-        wine.server("-k")
+        subprocess.run(["wineserver", "-k"], env=wine.env, timeout=60)
         shutil.rmtree(root, ignore_errors=True)
     print("Windows faults: %d" % faults)
     return 1 if faults else 0
