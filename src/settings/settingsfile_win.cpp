@@ -142,18 +142,17 @@ public:
         return kept;
     }
 
-    // On the written temporary file, before it takes the old one's place.
-    bool giveTo(HANDLE h) const
+    // On the written temporary file, before it takes the old one's place. What is refused (a file
+    // system without access rights) stays as for a new file: the folder's.
+    void giveTo(HANDLE h) const
     {
-        if (!security_.empty()) {
-            // Refused (a file system without access rights): the folder's, as for a new file.
+        if (!security_.empty())
             ::SetKernelObjectSecurity(h, DACL_SECURITY_INFORMATION, PSECURITY_DESCRIPTOR(security_.data()));
-        }
         if (attributes_ == 0)
-            return true;
+            return;
         FILE_BASIC_INFO info{};
         info.FileAttributes = attributes_;
-        return ::SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+        ::SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
     }
 
 private:
@@ -193,7 +192,9 @@ std::optional<bool> writeAndPlace(const QString &target, const QString &base, co
     }
     if (!h.valid())
         return false;
-    const bool written = writeAll(h.get(), pieces) && ::FlushFileBuffers(h.get()) && kept.giveTo(h.get());
+    const bool written = writeAll(h.get(), pieces) && ::FlushFileBuffers(h.get());
+    if (written)
+        kept.giveTo(h.get());
     h.close();
     if (!written) {
         ::DeleteFileW(temp.c_str());
