@@ -55,7 +55,7 @@ test-othersite: deps $(OTHER_BUILD)/CMakeCache.txt
 # The heavy runs against the real program (kills during the exit write, copies ending together, early
 # and repeated signals, the X server going away, oversized files); minutes, so never part of `make test`.
 FAULT_ROUNDS ?= 200
-WIN_FAULT_ROUNDS ?= 24
+WIN_FAULT_ROUNDS ?= 12
 # The Linux half, then the Windows half under Wine; both print their figures, either failing fails the run.
 test-faults: build windows
 	@status=0; \

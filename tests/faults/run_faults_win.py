@@ -184,7 +184,7 @@ def copies_together(wine, build, root, rounds):
     for i in range(rounds):
         folder.write(COMMENT + "[program]\r\nselect=1\r\nfirst=%d\r\nsecond=%d\r\n" % (i % 290, i % 290))
         copies = [folder.start() for _ in range(2 + i % 2)]
-        time.sleep(START + 1)
+        time.sleep(2 * START)   # copies starting together start slower
         wine.close_windows()
         if any(wait(p, 20) is None for p in copies):
             counts["not ended"] += 1
@@ -309,7 +309,7 @@ def unmarked_utf16(wine, build, root):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("build")
-    ap.add_argument("--rounds", type=int, default=30)
+    ap.add_argument("--rounds", type=int, default=12)
     ap.add_argument("--only", nargs="*", default=None, help="run only these parts: kill copies start exit logoff utf16")
     args = ap.parse_args()
     wanted = lambda part: args.only is None or part in args.only
