@@ -55,8 +55,13 @@ test-othersite: deps $(OTHER_BUILD)/CMakeCache.txt
 # The heavy runs against the real program (kills during the exit write, copies ending together, early
 # and repeated signals, the X server going away, oversized files); minutes, so never part of `make test`.
 FAULT_ROUNDS ?= 200
-test-faults: build
-	/usr/bin/python3 tests/faults/run_faults.py $(BUILD)/zelta-voronezh --rounds $(FAULT_ROUNDS)
+WIN_FAULT_ROUNDS ?= 12
+# The Linux half, then the Windows half under Wine; both print their figures, either failing fails the run.
+test-faults: build windows
+	@status=0; \
+	/usr/bin/python3 tests/faults/run_faults.py $(BUILD)/zelta-voronezh --rounds $(FAULT_ROUNDS) || status=1; \
+	/usr/bin/python3 tests/faults/run_faults_win.py $(WIN_BUILD) --rounds $(WIN_FAULT_ROUNDS) || status=1; \
+	exit $$status
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DZELTA_SANITIZE=ON

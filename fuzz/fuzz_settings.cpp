@@ -1,7 +1,8 @@
 // Any bytes as a settings file: reading never fails, and whatever stood in the
 // file, writing the three values and reading them back gives those values; the
 // file keeps its byte-order mark, and a second write of the same values changes
-// nothing.
+// nothing. A file whose encoding cannot be told (zero bytes of no clear UTF-16
+// order), or that a write would turn into another, is refused and stays as it was.
 #include "settings.h"
 
 #include <QDir>
@@ -52,7 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint32 second = first ^ qint32(size);
     const QList<std::pair<QString, qint32>> values = {
         {QStringLiteral("select"), 1}, {QStringLiteral("first"), first}, {QStringLiteral("second"), second}};
-    settings::writeIntegers(path, section, values);
+    try {
+        settings::writeIntegers(path, section, values);
+    } catch (const settings::WriteError &) {
+        if (contentOf(path) != bytes)
+            std::abort();
+        return 0;
+    }
     if (settings::readInteger(path, section, QStringLiteral("select"), 0) != 1
         || settings::readInteger(path, section, QStringLiteral("first"), 0) != first
         || settings::readInteger(path, section, QStringLiteral("second"), 0) != second)

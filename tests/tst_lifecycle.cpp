@@ -13,15 +13,20 @@
 #include "windowfixture.h"
 
 #include <QCheckBox>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 
 #include <set>
 #include <stdexcept>
@@ -53,6 +58,8 @@ private slots:
     void settingsRoundTrip();
     void otherContentOfTheFileIsKept();
     void unwritableFileShowsTheErrorAndStillEnds();
+    void fileUnreadableAtStartIsNeverReplaced_data();
+    void fileUnreadableAtStartIsNeverReplaced();
 
     void jokeAtStartAndOnRequest();
     void everyJokeCanAppear();
@@ -68,6 +75,8 @@ private slots:
 
     void errorBoxRule_data();
     void errorBoxRule();
+    void boxesTakeTheWindowFont_data();
+    void boxesTakeTheWindowFont();
 };
 
 void TestLifecycle::noFileStartsOnTheFirstStopAndWritesItBack()
@@ -161,6 +170,39 @@ void TestLifecycle::unwritableFileShowsTheErrorAndStillEnds()
     QCOMPARE(boxes[0].title, u"ЗЕЛТА Воронеж"_qs);
     QCOMPARE(boxes[0].text, u"Unable to write to "_qs + QDir::toNativeSeparators(settingsPath()) + u'.');
     QVERIFY(QFileInfo(settingsPath()).isDir());
+}
+
+// What could not be read at start is not replaced at exit, even where it reads by then (a file
+// another program held open, one trimmed meanwhile): the values it held would be lost.
+void TestLifecycle::fileUnreadableAtStartIsNeverReplaced_data()
+{
+    QTest::addColumn<QByteArray>("atExit");  // empty: the file as it was at start
+
+    QTest::newRow("too large at start, trimmed before the exit")
+        << QByteArray("; trimmed\n[program]\nselect=0\nfirst=177\nsecond=248\n");
+    QTest::newRow("UTF-16 without a mark, of odd length") << QByteArray();
+}
+
+void TestLifecycle::fileUnreadableAtStartIsNeverReplaced()
+{
+    QFETCH(QByteArray, atExit);
+
+    if (atExit.isEmpty()) {
+        writeAll(settingsPath(), QByteArray("[\0p\0]\0\r\0\n\0\x35", 11));
+    } else {
+        writeAll(settingsPath(), "[program]\nselect=0\n");
+        QFile file(settingsPath());
+        QVERIFY(file.resize(33 * 1024 * 1024));  // sparse: no time, no disk
+    }
+    start();
+    QCOMPARE(form->CheckBox1->isChecked(), true);  // the default
+    if (!atExit.isEmpty())
+        writeAll(settingsPath(), atExit);
+    const QByteArray before = readAll(settingsPath());
+    closeWith(form->Button3);
+    QCOMPARE(texts(messagebox::Kind::Error),
+             QStringList{u"Unable to write to "_qs + QDir::toNativeSeparators(settingsPath()) + u'.'});
+    QCOMPARE(readAll(settingsPath()), before);
 }
 
 void TestLifecycle::jokeAtStartAndOnRequest()
@@ -409,6 +451,40 @@ void TestLifecycle::errorBoxRule()
     QCOMPARE(boxes[0].kind, messagebox::Kind::Error);
     QCOMPARE(boxes[0].title, u"ЗЕЛТА Воронеж"_qs);
     QCOMPARE(boxes[0].text, shownText);
+}
+
+// The boxes are windows of their own, which take no font from the main window unless told: the
+// system's dialog font (on Windows "MS Shell Dlg", mapped to any font at all) would be theirs.
+void TestLifecycle::boxesTakeTheWindowFont_data()
+{
+    QTest::addColumn<bool>("hidden");
+
+    QTest::newRow("over the window") << false;
+    QTest::newRow("window in the tray") << true;
+}
+
+void TestLifecycle::boxesTakeTheWindowFont()
+{
+    QFETCH(bool, hidden);
+
+    start();
+    messagebox::setPresenter({});
+    if (hidden)
+        form->hide();
+    QStringList seen;
+    QTimer::singleShot(0, form.get(), [&seen] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        for (const QWidget *w : box->findChildren<QWidget *>())
+            if (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w))
+                seen.append(w->font().family() + u' ' + QString::number(w->font().pixelSize()));
+        box->accept();
+    });
+    errorbox::show(u"Unable to write"_qs);
+    const QString expected = form->font().family() + u' ' + QString::number(form->font().pixelSize());
+    QVERIFY(!seen.isEmpty());
+    QCOMPARE(seen, QStringList(seen.size(), expected));
 }
 
 QTEST_MAIN(TestLifecycle)

@@ -40,6 +40,17 @@ QByteArray be(const QString &text)
     return utf16(text, QSysInfo::BigEndian);
 }
 
+// As Windows tools write UTF-16 without a mark.
+QByteArray unmarkedLe(const QString &text)
+{
+    return le(text).mid(2);
+}
+
+QByteArray unmarkedBe(const QString &text)
+{
+    return be(text).mid(2);
+}
+
 // Writes the three values over a file of before, rounds times as that many exits would: after
 // each, the file holds after and reads them back.
 void writeThreeOver(const QByteArray &before, const QByteArray &after, int rounds)
@@ -81,6 +92,8 @@ private slots:
     void writeFailure();
     void encodingsAndLineEndsKept_data();
     void encodingsAndLineEndsKept();
+    void unclearEncodingLeftAlone_data();
+    void unclearEncodingLeftAlone();
     void leftoversOfInterruptedWritesRemoved();
     void lastWriterWins();
     void optionsPathOfThisBuild();
@@ -237,6 +250,10 @@ void TestSettings::readInteger_data()
     row("UTF-16 with Cyrillic names around",
         le(u"; настройки\n[остановки]\nfirst=1\n[Program]\nключ=2\nFirst = 0x0A\n"_qs), 10);
     row("UTF-16 with an odd last byte", be(u"[program]\nfirst=5"_qs) + "\x35", 5);
+    row("UTF-16LE without a mark", unmarkedLe(u"[program]\r\nfirst=5\r\n"_qs), 5);
+    row("UTF-16BE without a mark", unmarkedBe(u"[program]\r\nfirst=5\r\n"_qs), 5);
+    row("UTF-16LE without a mark, Cyrillic mostly", unmarkedLe(u"; настройки остановок\n[program]\nfirst=5\n"_qs), 5);
+    row("UTF-16 without a mark of odd length is not read", unmarkedLe(u"[program]\nfirst=5\n"_qs) + "\x35", -7);
     row("UTF-16 fullwidth digit is no digit", le(u"[program]\nfirst=\uFF15\n"_qs), -7);
     row("lone CR line ends", "[program]\rselect=1\rfirst=5\r", 5);
     row("lone CR, last line without ending", "; note\r[program]\rfirst=5", 5);
@@ -462,6 +479,12 @@ void TestSettings::encodingsAndLineEndsKept_data()
     QTest::newRow("UTF-16 keeps a lone surrogate")
         << le(u"[program]\n;"_qs + QChar(0xD800) + u"\n"_qs)
         << le(u"[program]\n;"_qs + QChar(0xD800) + u"\nselect=0\nfirst=10\nsecond=20\n"_qs);
+    QTest::newRow("UTF-16LE without a mark stays without")
+        << unmarkedLe(u"; ёлка\r\n[program]\r\nselect=1\r\n"_qs)
+        << unmarkedLe(u"; ёлка\r\n[program]\r\nselect=0\r\nfirst=10\r\nsecond=20\r\n"_qs);
+    QTest::newRow("UTF-16BE without a mark, section appended")
+        << unmarkedBe(u"[other]\r\nключ=1\r\n"_qs)
+        << unmarkedBe(u"[other]\r\nключ=1\r\n[program]\r\nselect=0\r\nfirst=10\r\nsecond=20\r\n"_qs);
     QTest::newRow("lone CR kept and used")
         << QByteArray("[program]\rselect=1\rfirst=0\r") << QByteArray("[program]\rselect=0\rfirst=10\rsecond=20\r");
     QTest::newRow("lone CR, section appended after a last line without ending")
@@ -480,6 +503,40 @@ void TestSettings::encodingsAndLineEndsKept()
 
     // The next exit finds what this one wrote: no second section, nothing added.
     writeThreeOver(before, after, 2);
+}
+
+// Zero bytes that tell no UTF-16 order, or a write that would change the order they tell: the
+// file is not read for values and stays byte for byte.
+void TestSettings::unclearEncodingLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("readable");
+
+    QTest::newRow("UTF-16 without a mark, odd length") << unmarkedLe(u"[program]\r\nfirst=5\r\n"_qs) + "\x35" << false;
+    QTest::newRow("UTF-16 without a mark, a zero unit")
+        << unmarkedLe(u"[program]\r\nfirst=5\r\n"_qs) + raw("\x00\x00") + unmarkedLe(u"; x\r\n"_qs) << false;
+    QTest::newRow("as much of either order") << raw("a\x00\x00b") << false;
+    // Bytes now; "first=10" would make its length odd, and its zeros tell a UTF-16 order then.
+    QTest::newRow("a write would make it read otherwise")
+        << QByteArray("\0x", 2).repeated(40) + "\n[program]\nfirst=3\n;" + QByteArray("x\0", 2).repeated(40) << true;
+}
+
+void TestSettings::unclearEncodingLeftAlone()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, readable);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"options.ini"_qs);
+    testfiles::writeAll(path, content);
+    const auto before = snapshot(dir.path());
+
+    const settings::Snapshot file(path);
+    QCOMPARE(file.readable(), readable);
+    QCOMPARE(file.integer(kSection, u"first"_qs), readable ? std::optional(3) : std::nullopt);
+    QCOMPARE(writeError(path), unableToWrite(path));
+    QCOMPARE(snapshot(dir.path()), before);
 }
 
 void TestSettings::leftoversOfInterruptedWritesRemoved()

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "errorbox.h"
 #include "qttranslation.h"
+#include "sessionend.h"
 #include "signalbridge.h"
 #include "tmainform.h"
 
@@ -39,8 +40,5 @@ void Application::endWith(TMainForm &form, SignalBridge &bridge)
             form.Button3Click();
     });
     connect(this, &QCoreApplication::aboutToQuit, &form, close);
-    // A checkpoint asks for the data too, and the session may go on after it: the
-    // window stays, and the quit that ends a session closes it.
-    connect(this, &QGuiApplication::commitDataRequest, &form,
-            [&form] { errorbox::guarded([&form] { form.FormDestroy(); }); });
+    sessionend::connectTo(form);
 }

@@ -19,6 +19,6 @@ public:
     // request to end from outside: a signal through bridge, or the event loop ending
     // otherwise. A signal while form is already closing ends the program at once, with
     // status 1 when the settings were not written. The session manager's request to
-    // save writes the settings at once.
+    // save writes the settings at once (sessionend.h).
     void endWith(TMainForm &form, SignalBridge &bridge);
 };

@@ -36,6 +36,8 @@
 #include <QPushButton>
 #include <QStringListModel>
 
+#include <exception>
+
 namespace {
 
 const QString kSiteBase = QStringLiteral(ZELTA_SITE_BASE);
@@ -124,6 +126,7 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
                    QStringLiteral("DejaVu Sans")});
     f.setPixelSize(11);
     setFont(f);
+    messagebox::useFont(f);
 
     createControls();
     createTrayIcon();
@@ -141,7 +144,10 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     // The answer restored at start is heard once the rider is in the window.
     m_announcement->repeatOnActivation();
     // From here on the choices are the user's, read from the file: kept for an exit without closing.
-    const auto note = [this] { m_lastChoices.note(choices()); };
+    const auto note = [this] {
+        if (m_settingsReadable)
+            m_lastChoices.note(choices());
+    };
     note();
     connect(CheckBox1, &QCheckBox::toggled, this, note);
     connect(ComboBox1, &StopBox::selectedIndexChanged, this, note);
@@ -372,6 +378,7 @@ void TMainForm::readSettings()
 {
     // The file is read once for the three keys; each default is the control's state at this moment.
     const settings::Snapshot file(m_settingsPath);
+    m_settingsReadable = file.readable();
     CheckBox1->setChecked(file.integer(kSection, QStringLiteral("select")).value_or(CheckBox1->isChecked()) != 0);
     ComboBox1->setSelectedIndex(file.integer(kSection, QStringLiteral("first")).value_or(ComboBox1->selectedIndex()));
     ComboBox2->setSelectedIndex(file.integer(kSection, QStringLiteral("second")).value_or(ComboBox2->selectedIndex()));
@@ -384,25 +391,56 @@ Choices TMainForm::choices() const
 
 void TMainForm::FormDestroy()
 {
+    if (!m_settingsReadable)
+        throw settings::unableToWrite(m_settingsPath);
     writeChoices(m_settingsPath, choices());
 }
 
-void TMainForm::closeForm()
+// However the window is closed, the settings are written once and the program ends.
+bool TMainForm::beginClosing()
 {
-    // However the window is closed, the settings are written once and the program ends.
     if (m_closed)
-        return;
+        return false;
     m_closed = true;
     m_lastChoices.written();
     closePeresadki();
     if (m_routeForm)
         m_routeForm->close();
     hide();
-    errorbox::guarded([this] {
+    return true;
+}
+
+void TMainForm::writeOnClose()
+{
+    try {
         FormDestroy();
         m_written = true;
-    });
+    } catch (...) {
+        m_writeFailure = errorbox::describe(std::current_exception());
+        throw;
+    }
+}
+
+void TMainForm::closeForm()
+{
+    if (!beginClosing())
+        return;
+    errorbox::guarded([this] { writeOnClose(); });
     emit finished();
+}
+
+bool TMainForm::endSession(QString &failure)
+{
+    if (beginClosing()) {
+        try {
+            writeOnClose();
+        } catch (...) {
+            // Told in failure, never in a box: nobody is there to answer it.
+        }
+        emit finished();
+    }
+    failure = m_writeFailure;
+    return m_written;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

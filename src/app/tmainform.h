@@ -54,6 +54,11 @@ public:
     bool isClosing() const { return m_closed; }
     // Whether closing wrote the settings.
     bool settingsWritten() const { return m_written; }
+    // The end of the session: closes at once with no box, the settings written unless closing
+    // already; whether they are written. failure: the text of why not.
+    bool endSession(QString &failure);
+    // Where the settings are kept.
+    const QString &settingsPath() const { return m_settingsPath; }
 
     // Handlers, one per event of the window's controls.
     void FormCreate();
@@ -145,6 +150,8 @@ private:
     void showJoke(bool atStart);
     void readSettings();
     void closeForm();
+    bool beginClosing();
+    void writeOnClose();
     void connectHandlers();
     void setTabOrder();
     Choices choices() const;
@@ -153,11 +160,14 @@ private:
     bool hasJourneys(int from, int to) const;
 
     QString m_settingsPath;
+    // A file there at start that could not be read is never replaced: its content would be lost.
+    bool m_settingsReadable = true;
     jokes::Draw m_draw;
     QStringListModel *m_stopNames = nullptr;  // the stops both boxes list: one list, not an item per name in each box
     LastChoices m_lastChoices;
     bool m_closed = false;
     bool m_written = false;
+    QString m_writeFailure;                // why the settings were not written at close
     QPointer<TPeresadkiForm> m_peresadki;  // one such window at a time
     QPointer<TRouteForm> m_routeForm;      // one at a time too; a Find leaves it open
     int m_journeyFrom = -1;                // the stops of the Find that offered the link

@@ -260,6 +260,16 @@ void setValues(Document &doc, const QString &section, const QList<std::pair<QStr
         apply(doc.bytes, section.toUtf8(), [](const QString &s) { return s.toUtf8(); });
 }
 
+bool endsWhole(const Document &doc)
+{
+    const auto ends = [](const auto &data) {
+        const auto view = viewOf(data);
+        return !view.empty() && isLineEnd(view.back())
+               && view.find(UnitOf<std::decay_t<decltype(data)>>(0)) == view.npos;
+    };
+    return doc.isUtf16() ? doc.oddByte.isEmpty() && ends(doc.units) : ends(doc.bytes);
+}
+
 std::optional<qint32> parseInt(QStringView value)
 {
     QStringView text = trimBlanks(value);

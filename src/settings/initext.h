@@ -22,5 +22,9 @@ std::optional<qint32> valueIn(const Document &doc, const QString &section, const
 // Sets the keys in section in the given order: a key's value in place, a missing key after the
 // section's last line, a missing section at the end; new lines take the file's first line ending.
 void setValues(Document &doc, const QString &section, const QList<std::pair<QString, qint32>> &values);
+// Whether the text could be a whole write of this program: it ends with a line end (each write ends
+// the file with one, or as the old file ended, and a new file with the last key's line) and holds no
+// NUL (what a write cut short by a crash reads as). A write cut at a line end keeps every line it has.
+bool endsWhole(const Document &doc);
 
 }  // namespace settings::ini

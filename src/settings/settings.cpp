@@ -20,8 +20,18 @@ Snapshot::Snapshot(const QString &path) noexcept
 {
     try {
         file::Contents contents = file::read(path, kMaxFileSize);
-        if (contents.found == file::Found::Regular)
-            m_doc = std::make_shared<const Document>(decode(std::move(contents.bytes)));
+        // A write stopped before its file took the old one's place leaves it beside: taken when whole.
+        if (contents.found == file::Found::Missing && file::restoreLeftover(path, kMaxFileSize, [](QByteArray bytes) {
+                return ini::endsWhole(decode(std::move(bytes)));
+            }))
+            contents = file::read(path, kMaxFileSize);
+        m_readable = contents.found == file::Found::Regular || contents.found == file::Found::Missing;
+        if (contents.found != file::Found::Regular)
+            return;
+        auto doc = std::make_shared<const Document>(decode(std::move(contents.bytes)));
+        m_readable = doc->encoding != Encoding::Unrecognised;
+        if (m_readable)
+            m_doc = std::move(doc);
     } catch (const std::bad_alloc &) {
         // No memory for the file: as if there were none.
     }
@@ -43,11 +53,14 @@ qint32 readInteger(const QString &path, const QString &section, const QString &k
     return Snapshot(path).integer(section, key).value_or(defaultValue);
 }
 
+WriteError unableToWrite(const QString &path)
+{
+    return WriteError((u"Unable to write to "_qs + QDir::toNativeSeparators(path)).toStdString());
+}
+
 void writeIntegers(const QString &path, const QString &section, const QList<std::pair<QString, qint32>> &values)
 {
-    const auto failure = [&path] {
-        return WriteError((u"Unable to write to "_qs + QDir::toNativeSeparators(path)).toStdString());
-    };
+    const auto failure = [&path] { return unableToWrite(path); };
 
     try {
         const std::optional<QString> target = file::replacedBy(path);
@@ -60,8 +73,15 @@ void writeIntegers(const QString &path, const QString &section, const QList<std:
             throw failure();
 
         Document doc = decode(std::move(old.bytes));
+        if (doc.encoding == Encoding::Unrecognised)
+            throw failure();
         ini::setValues(doc, section, values);
-        if (!file::replace(*target, encode(doc)))
+        const QByteArrayList pieces = encode(doc);
+        // Without a mark the zero bytes tell the encoding: a write that would make the file read as
+        // another (a value grown by a digit moves the bytes after it) is not made.
+        if (!doc.marked && encodingOf(pieces.front()) != doc.encoding)
+            throw failure();
+        if (!file::replace(*target, pieces))
             throw failure();
     } catch (const std::bad_alloc &) {
         // Short of memory the file stays as it was, reported as any other failure.

@@ -29,9 +29,13 @@ public:
     explicit Snapshot(const QString &path) noexcept;
     // Value of key in the first section named section (ASCII case ignored), none when missing or not an integer.
     std::optional<qint32> integer(const QString &section, const QString &key) const noexcept;
+    // False when a file was there but could not be read (held open by another program, no access,
+    // not a regular file, too large): what the program then writes must not replace it.
+    bool readable() const noexcept { return m_readable; }
 
 private:
     std::shared_ptr<const Document> m_doc;
+    bool m_readable = true;
 };
 
 // Reads a value text as a 32-bit integer: spaces trimmed, at most 2047 characters, optional sign, decimal or hex after
@@ -45,6 +49,8 @@ qint32 readInteger(const QString &path, const QString &section, const QString &k
 // replaces the file atomically and durably (through a symbolic link, its target); throws WriteError, also when
 // the path is anything but a regular file or the file is larger than kMaxFileSize, which then stays as it was.
 void writeIntegers(const QString &path, const QString &section, const QList<std::pair<QString, qint32>> &values);
+// The error writeIntegers throws for path, for a caller that may not write it either.
+WriteError unableToWrite(const QString &path);
 // "options.ini" beside the running executable (an installed build: in the per-user configuration folder,
 // made where missing unless makeFolder is false, for a caller that must write nothing).
 QString optionsPath(bool makeFolder = true);

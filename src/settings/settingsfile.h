@@ -9,6 +9,7 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace settings::file {
@@ -42,6 +43,12 @@ std::optional<QString> replacedBy(const QString &path);
 // False when it cannot, target then unchanged; also when target is there but
 // not a regular file.
 bool replace(const QString &target, const QByteArrayList &pieces);
+
+// Where nothing stands at path but a temporary file of an interrupted write lies beside it that
+// isWhole takes for a whole one (from its bytes, at most limit of them), puts the newest such in
+// path's place: whether it did. Only a writer stopped between its steps leaves one.
+using WholeTest = std::function<bool(const QByteArray &bytes)>;
+bool restoreLeftover(const QString &path, qsizetype limit, const WholeTest &isWhole);
 
 // The user's own configuration folder (absolute), where an installed copy keeps its folder.
 QString userConfigFolder();

@@ -237,6 +237,13 @@ bool replace(const QString &targetPath, const QByteArrayList &pieces)
     return true;
 }
 
+// Never taken here: the rename is one step, so a write stopped before it leaves the old file as it
+// was, and the next write's cleanup removes what it left.
+bool restoreLeftover(const QString &, qsizetype, const WholeTest &)
+{
+    return false;
+}
+
 // The XDG rules: XDG_CONFIG_HOME when it is an absolute path (a relative one is
 // ignored), else .config in the home folder. Without HOME (as under some
 // service managers) the account's own home from the password database, never

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <vector>
 
 #include <qt_windows.h>
 #include <knownfolders.h>
@@ -75,21 +76,17 @@ HANDLE openPatiently(const std::wstring &path, DWORD access, DWORD flags)
     }
 }
 
-// A minute, in the 100-nanosecond units of FILETIME.
-constexpr quint64 kMinute = 60ull * 10'000'000ull;
-
 quint64 ticks(FILETIME t)
 {
     return (quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
-// A second copy of the program may be between writing its temporary file and the swap, with
-// nothing open that would stop a deletion: only a leftover older than a minute is taken for
-// one of an interrupted write.
-void removeLeftovers(const QString &target, const QString &base)
+// Calls fn with the name and last write time of each plain file beside target named as a
+// temporary file of a write to it.
+template <typename Fn>
+void forEachLeftover(const QString &target, Fn fn)
 {
-    FILETIME now{};
-    ::GetSystemTimeAsFileTime(&now);
+    const QString base = nameOf(target);
     WIN32_FIND_DATAW found{};
     const std::wstring pattern = wide(besideOf(target, base + QStringLiteral(".*")));
     HANDLE search = ::FindFirstFileW(pattern.c_str(), &found);
@@ -98,10 +95,21 @@ void removeLeftovers(const QString &target, const QString &base)
     do {
         const QString name = QString::fromWCharArray(found.cFileName);
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0
-            && isTempName(name, base, Qt::CaseInsensitive) && ticks(now) > ticks(found.ftLastWriteTime) + kMinute)
-            ::DeleteFileW(wide(besideOf(target, name)).c_str());
+            && isTempName(name, base, Qt::CaseInsensitive))
+            fn(name, ticks(found.ftLastWriteTime));
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
+}
+
+// A write under way holds its temporary file open without sharing, so a second copy of the
+// program writing at this moment keeps its own: only a file nobody has open goes. One taken
+// away between its writer's flush and its move makes that writer start again.
+void removeLeftovers(const QString &target)
+{
+    forEachLeftover(target, [&](const QString &name, quint64) {
+        const Handle h(::CreateFileW(wide(besideOf(target, name)).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    });
 }
 
 bool writeAll(HANDLE h, const QByteArrayList &pieces)
@@ -113,6 +121,46 @@ bool writeAll(HANDLE h, const QByteArrayList &pieces)
         return qsizetype(written);
     });
 }
+
+// What a replacement keeps of the file it replaces, where this process may give it: the
+// attributes the user sets (hidden, system, not indexed) and the access rights.
+class Kept
+{
+public:
+    static Kept of(const std::wstring &path)
+    {
+        Kept kept;
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            kept.attributes_ = attributes & kKeptAttributes;
+        DWORD size = 0;
+        ::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+        kept.security_.resize(size);
+        if (size == 0
+            || !::GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, kept.security_.data(), size, &size))
+            kept.security_.clear();
+        return kept;
+    }
+
+    // On the written temporary file, before it takes the old one's place. What is refused (a file
+    // system without access rights) stays as for a new file: the folder's.
+    void giveTo(HANDLE h) const
+    {
+        if (!security_.empty())
+            ::SetKernelObjectSecurity(h, DACL_SECURITY_INFORMATION, PSECURITY_DESCRIPTOR(security_.data()));
+        if (attributes_ == 0)
+            return;
+        FILE_BASIC_INFO info{};
+        info.FileAttributes = attributes_;
+        ::SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info);
+    }
+
+private:
+    static constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE
+                                             | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    DWORD attributes_ = 0;
+    std::vector<char> security_;
+};
 
 // What stands at path: nothing, a disk file, or something else (a folder, a device).
 enum class Kind { Missing, DiskFile, Other, Unknown };
@@ -129,7 +177,7 @@ Kind kindOf(const std::wstring &path)
 
 // One write: a new temporary file, its contents flushed to the disk, then the swap. Empty when
 // the temporary file was gone at the swap, which is worth another round.
-std::optional<bool> writeAndPlace(const QString &target, const QString &base, bool replacing,
+std::optional<bool> writeAndPlace(const QString &target, const QString &base, const Kept &kept,
                                   const QByteArrayList &pieces)
 {
     const std::wstring native = wide(target);
@@ -137,13 +185,16 @@ std::optional<bool> writeAndPlace(const QString &target, const QString &base, bo
     Handle h;
     for (int attempt = 0; attempt < 100 && !h.valid(); ++attempt) {
         temp = wide(besideOf(target, tempName(base)));
-        h.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        h.reset(::CreateFileW(temp.c_str(), GENERIC_WRITE | WRITE_DAC, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                              nullptr));
         if (!h.valid() && ::GetLastError() != ERROR_FILE_EXISTS)
             return false;
     }
     if (!h.valid())
         return false;
     const bool written = writeAll(h.get(), pieces) && ::FlushFileBuffers(h.get());
+    if (written)
+        kept.giveTo(h.get());
     h.close();
     if (!written) {
         ::DeleteFileW(temp.c_str());
@@ -151,24 +202,17 @@ std::optional<bool> writeAndPlace(const QString &target, const QString &base, bo
     }
     // A reader holding the old file open without sharing its deletion (another copy of the
     // program, an editor, a virus scanner) makes the swap fail for a moment: try again, for up
-    // to five seconds.
+    // to five seconds. The rename over the old file is one step (NTFS, Wine), so there is never a
+    // moment without the file; ReplaceFileW is not, and leaves its own rfXXXX.tmp when refused.
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (attempt > 0)
             ::Sleep(25);
-        const bool placed = replacing ? ::ReplaceFileW(native.c_str(), temp.c_str(), nullptr,
-                                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                                      : ::MoveFileExW(temp.c_str(), native.c_str(),
-                                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        if (placed)
+        if (::MoveFileExW(temp.c_str(), native.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return true;
         const DWORD error = ::GetLastError();
         if (::GetFileAttributesW(temp.c_str()) == INVALID_FILE_ATTRIBUTES)
             return std::nullopt;
-        // The old file went meanwhile (another copy's swap can take it away for a moment, and a
-        // swap that could not rename the new file leaves none): a plain move puts the new one there.
-        if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) && replacing)
-            replacing = false;
-        else if (!isBusy(error) && error != ERROR_UNABLE_TO_REMOVE_REPLACED)
+        if (!isBusy(error))
             break;
     }
     ::DeleteFileW(temp.c_str());
@@ -222,10 +266,8 @@ std::optional<QString> replacedBy(const QString &path)
     return QDir::fromNativeSeparators(target);
 }
 
-// Writes the pieces to a temporary file beside target, flushes it to the disk and
-// puts it in target's place: ReplaceFileW over an existing file, which keeps its
-// attributes and security descriptor (the owner and mode of Windows), MoveFileExW
-// for a new one.
+// Writes the pieces to a temporary file beside target, with the old file's attributes and
+// access rights, flushes it to the disk and renames it over target.
 bool replace(const QString &targetPath, const QByteArrayList &pieces)
 {
     const QString target = QDir::fromNativeSeparators(targetPath);
@@ -238,16 +280,38 @@ bool replace(const QString &targetPath, const QByteArrayList &pieces)
     if (old == Kind::DiskFile && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         return false;
     const QString base = nameOf(target);
-    removeLeftovers(target, base);
+    removeLeftovers(target);
+    const Kept kept = old == Kind::DiskFile ? Kept::of(native) : Kept();
 
     // A second copy cleaning up at the same moment may take the temporary file away between
     // its writing and the swap; the write then starts again with a new one.
     for (int round = 0; round < 5; ++round) {
-        const std::optional<bool> done = writeAndPlace(target, base, old == Kind::DiskFile, pieces);
+        const std::optional<bool> done = writeAndPlace(target, base, kept, pieces);
         if (done)
             return *done;
     }
     return false;
+}
+
+// A temporary file being written is open without sharing and does not read; one written whole
+// and not yet moved in (its writer stopped there) may be taken, and the move without replacing
+// leaves a file another copy has put there meanwhile.
+bool restoreLeftover(const QString &path, qsizetype limit, const WholeTest &isWhole)
+{
+    const QString target = QDir::fromNativeSeparators(path);
+    QString newest;
+    quint64 newestTime = 0;
+    forEachLeftover(target, [&](const QString &name, quint64 written) {
+        if (!newest.isEmpty() && written < newestTime)
+            return;
+        const Contents leftover = read(besideOf(target, name), limit);
+        if (leftover.found == Found::Regular && isWhole(leftover.bytes)) {
+            newest = name;
+            newestTime = written;
+        }
+    });
+    return !newest.isEmpty()
+           && ::MoveFileExW(wide(besideOf(target, newest)).c_str(), wide(target).c_str(), MOVEFILE_WRITE_THROUGH);
 }
 
 // The roaming application-data folder (%APPDATA%), which follows a user between machines.

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <optional>
+
 namespace messagebox {
 
 namespace {
@@ -11,6 +13,12 @@ namespace {
 Presenter &presenter()
 {
     static Presenter current;
+    return current;
+}
+
+std::optional<QFont> &boxFont()
+{
+    static std::optional<QFont> current;
     return current;
 }
 
@@ -26,7 +34,14 @@ void show(Kind kind, const QString &title, const QString &text)
     QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
     // Qt's Russian translation keeps the Latin "OK"; in Russian it is written in Cyrillic.
     box.button(QMessageBox::Ok)->setText(kOk);
+    if (boxFont())
+        box.setFont(*boxFont());
     box.exec();
+}
+
+void useFont(const QFont &font)
+{
+    boxFont() = font;
 }
 
 void setPresenter(Presenter p)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include <functional>
@@ -14,6 +15,10 @@ enum class Kind { Error, Information };
 inline const QString kOk = QStringLiteral("ОК");
 
 void show(Kind kind, const QString &title, const QString &text);
+
+// Every box from now on takes font, the window's own, never the system's dialog font (which a
+// Windows system may map to any font at all).
+void useFont(const QFont &font);
 
 using Presenter = std::function<void(Kind kind, const QString &title, const QString &text)>;
 // An empty function restores the real message box.
