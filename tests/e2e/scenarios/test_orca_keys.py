@@ -81,7 +81,8 @@ def test_orca_joke_by_lines_whole_and_its_menu_by_key(ctx):
 
     ctx.step("Ctrl+End, then Up: the joke's last line; Ctrl+Home: its first; Down: the next, then Up back")
     press_and_hear(ctx, "ctrl+End")
-    last = line_heard(ctx, press_and_hear(ctx, "Up", until=joke[-12:]), joke, "Up")
+    # The last line may be a word or two: wait for the joke's last word, not a fixed tail.
+    last = line_heard(ctx, press_and_hear(ctx, "Up", until=joke.split()[-1]), joke, "Up")
     check(joke.endswith(last), "Up from the end is not the joke's last line: %r" % last)
     # Orca reads the character the caret lands on at the start, the line when it moves by lines.
     said = [words(u) for u in press_and_hear(ctx, "ctrl+Home", until=joke[:1]) if words(u) and "control" not in u]
