@@ -50,7 +50,12 @@ private slots:
 private:
     // The portable copy in folder (a or b): its executable and settings file.
     QString program(const QString &folder) const { return copies.filePath(folder + u"/zelta-voronezh"_qs); }
-    QString settings(const QString &folder) const { return copies.filePath(folder + u"/options.ini"_qs); }
+    QString settings(const QString &folder) const;
+    // An installed build keeps options.ini in the configuration folder: each copy is given its own,
+    // so two folders are still two copies.
+    QString configHome(const QString &folder) const { return copies.filePath(folder + u"/config"_qs); }
+    QProcessEnvironment environmentOf(const QString &folder,
+                                      QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) const;
     // Starts the copy in folder; with listening, waits until it takes requests.
     QProcess *startCopy(const QString &folder, bool listening = true);
     bool listens(const QString &folder) const;
@@ -86,9 +91,25 @@ void TestInstanceUnix::cleanup()
     QFile::remove(settings(u"b"_qs));
 }
 
+QString TestInstanceUnix::settings(const QString &folder) const
+{
+#ifdef ZELTA_SETTINGS_IN_CONFIG_DIR
+    return configHome(folder) + u"/ЗЕЛТА Воронеж/options.ini"_qs;
+#else
+    return copies.filePath(folder + u"/options.ini"_qs);
+#endif
+}
+
+QProcessEnvironment TestInstanceUnix::environmentOf(const QString &folder, QProcessEnvironment env) const
+{
+    env.insert(u"XDG_CONFIG_HOME"_qs, configHome(folder));
+    return env;
+}
+
 QProcess *TestInstanceUnix::startCopy(const QString &folder, bool listening)
 {
     auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environmentOf(folder));
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(program(folder), {});
     QProcess *result = process.get();
@@ -112,7 +133,7 @@ bool TestInstanceUnix::listens(const QString &folder) const
 int TestInstanceUnix::quit(const QString &folder, QProcessEnvironment env)
 {
     QProcess process;
-    process.setProcessEnvironment(env);
+    process.setProcessEnvironment(environmentOf(folder, env));
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program(folder), {u"--quit"_qs});
     if (!process.waitForFinished(kWaitMs) || process.exitStatus() != QProcess::NormalExit)

@@ -7,6 +7,7 @@ Below about 75 MB the dynamic loader cannot map Qt's libraries and ends the star
 of the program runs, with its own line and status 127: that is reported and accepted as such.
 
 usage: under_memory_limits.py PROGRAM [FIRST_MB LAST_MB STEP_MB]"""
+import glob
 import os
 import resource
 import shutil
@@ -23,15 +24,18 @@ LOADER_LINE = "error while loading shared libraries"
 
 
 def run_once(exe, folder, megabytes):
-    options = os.path.join(folder, "options.ini")
-    if os.path.exists(options):
+    # A portable build writes options.ini beside itself, an installed one in the configuration
+    # folder, which is the run's folder too.
+    def written_options():
+        return glob.glob(os.path.join(folder, "options.ini")) + glob.glob(os.path.join(folder, "*", "options.ini"))
+    for options in written_options():
         os.remove(options)
     limit = megabytes * 1024 * 1024
 
     def limited():
         resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 
-    env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8")
+    env = dict(os.environ, LC_ALL="C.UTF-8", LANG="C.UTF-8", XDG_CONFIG_HOME=folder)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
     with tempfile.TemporaryFile() as err:
         proc = subprocess.Popen([exe], cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=err,
@@ -55,7 +59,7 @@ def run_once(exe, folder, megabytes):
     if status < 0:
         return "died by signal %d; stderr: %r" % (-status, text[-300:]), False
     if ran and status == 0:
-        written = os.path.exists(options)
+        written = bool(written_options())
         return "ran, ended on SIGTERM with status 0, settings %s" % ("written" if written else "MISSING"), written
     if ran:
         return "ran, ended on SIGTERM with status %d: %s" % (status, detail), status == 1 and bool(said)
