@@ -452,6 +452,9 @@ void TMainForm::closeEvent(QCloseEvent *event)
 void TMainForm::N1Click()
 {
     showJoke(false);
+    // The menu hands the focus back to the joke, which a screen reader takes without reading it.
+    // Said as one line: the lines of a dialogue are heard in turn all the same.
+    m_announcement->say(Memo3->toPlainText().simplified());
 }
 
 void TMainForm::Button2Click()

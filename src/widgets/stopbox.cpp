@@ -45,6 +45,44 @@ bool typesText(const QKeyEvent *key)
     return true;
 }
 
+// The edit whose selection is kept from assistive technology, and the handler of events that was
+// in place before (none: the platform's own delivery).
+const QObject *quietEdit = nullptr;
+QAccessible::UpdateHandler outerHandler = nullptr;
+
+void passAllButSelection(QAccessibleEvent *event)
+{
+    if (event->object() == quietEdit
+        && (event->type() == QAccessible::TextSelectionChanged || event->type() == QAccessible::TextCaretMoved))
+        return;
+    if (outerHandler) {
+        outerHandler(event);
+        return;
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(passAllButSelection);
+}
+
+// While it lives, assistive technology is told nothing of the edit's selection and caret.
+class QuietSelection
+{
+public:
+    explicit QuietSelection(const QObject *edit)
+    {
+        quietEdit = edit;
+        outerHandler = QAccessible::installUpdateHandler(passAllButSelection);
+    }
+    ~QuietSelection()
+    {
+        QAccessible::installUpdateHandler(outerHandler);
+        outerHandler = nullptr;
+        quietEdit = nullptr;
+    }
+    QuietSelection(const QuietSelection &) = delete;
+    QuietSelection &operator=(const QuietSelection &) = delete;
+};
+
 }  // namespace
 
 StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
@@ -113,9 +151,12 @@ bool StopBox::eventFilter(QObject *watched, QEvent *event)
 
 // As the desktop's own boxes do, the whole text is selected on taking the focus, so
 // the first key typed replaces it. A click is let to finish first: its press would
-// put the caret where it fell.
+// put the caret where it fell. The focus is told to assistive technology only after this,
+// and a screen reader would read the selection first ("… selected", then the box's name and its
+// text): that selection is not told, the focus reads the box's text once.
 void StopBox::focusInEvent(QFocusEvent *event)
 {
+    const QuietSelection quiet(lineEdit());
     QComboBox::focusInEvent(event);
     if (event->reason() == Qt::MouseFocusReason)
         m_clickFocused = true;

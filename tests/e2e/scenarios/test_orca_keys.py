@@ -81,7 +81,7 @@ def test_orca_joke_by_lines_whole_and_its_menu_by_key(ctx):
 
     ctx.step("Ctrl+End, then Up: the joke's last line; Ctrl+Home: its first; Down: the next, then Up back")
     press_and_hear(ctx, "ctrl+End")
-    # The last line may be a word or two: wait for the joke's last word, not a fixed tail.
+    # (The last line may be a word or two: Orca is awaited for the last word alone.)
     last = line_heard(ctx, press_and_hear(ctx, "Up", until=joke.split()[-1]), joke, "Up")
     check(joke.endswith(last), "Up from the end is not the joke's last line: %r" % last)
     # Orca reads the character the caret lands on at the start, the line when it moves by lines.
@@ -103,9 +103,18 @@ def test_orca_joke_by_lines_whole_and_its_menu_by_key(ctx):
         if key == "Menu":
             ctx.step("Escape: the menu closes, the joke heard again where the caret is")
             press_and_hear(ctx, "Escape", until="Анекдот")
-    # (Orca takes the joke's focus back silently with the window, so the new joke is not read out.)
-    ctx.step("Return chooses it: the menu gone, the focus back on the joke")
-    press_and_hear(ctx, "Return")
+    ctx.step("Return chooses it: the new joke heard, the menu gone, the focus back on the joke")
+    r = reader(ctx)
+    mark = r.mark()
+    x11.key("Return")
+    # The draw may give the same joke again: what is heard is the joke the window shows by then.
+    try:
+        poll.until(lambda: words(p.joke()) in words(" ".join(r.said_since(mark))), 15.0, "Orca to read the new joke")
+    except poll.Timeout:
+        raise AssertionError("the new joke %r not heard; Orca said %r" % (p.joke(), r.said_since(mark))) from None
+    said = r.settle(mark)
+    ctx.step("Return: Orca said %r" % (said,))
+    equal(times_heard(said, words(p.joke())), 1, "times the new joke is heard whole (%r)" % said)
     poll.until(lambda: (Role.TEXT, "Анекдот") in focused_name(p), 5.0, "the focus back on the joke")
     poll.until(lambda: not a11y.find_all(a11y.fresh(p.app), where=lambda m: a11y.role(m) in (Role.POPUP_MENU, Role.MENU)
                                          and a11y.has_state(m, State.SHOWING)), 5.0, "the joke's menu to close")

@@ -6,7 +6,7 @@ import pytest
 from harness import x11
 from harness.a11y import Role
 from scenarios.common import FIRST_STOP, check, equal, stop_names, wait_box_text
-from scenarios.test_orca import launch_heard, reader, tab_to
+from scenarios.test_orca import launch_heard, reader, tab_to, tab_to_box
 
 NO_STOP = "нет такой остановки"
 WITH_CHANGES = "нет прямых; есть варианты с пересадкой"
@@ -90,3 +90,25 @@ def test_orca_no_direct_route_tells_of_changes(ctx):
     tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", tabs=2)
     said = key_heard(ctx, "Return", until=WITH_CHANGES)
     equal([u.rstrip(".") for u in said], [WITH_CHANGES], "heard after Find")
+
+
+@pytest.mark.orca
+def test_orca_entering_a_box_by_tab_says_its_name_then_its_stop_once(ctx):
+    """Orca: Tab and Shift+Tab into a stop box say its name, then its stop, once; typing still replaces the whole text"""
+    folder = ctx.folder()
+    folder.write_options("[program]\nselect=0\nfirst=0\nsecond=21\n")  # two stops: both boxes in the Tab order
+    p, _ = launch_heard(ctx, folder, until="Первая остановка")
+    for key, which, name, stop in (("Tab", 2, "Вторая остановка", "Бахметьева"),
+                                   ("shift+Tab", 1, "Первая остановка", FIRST_STOP),
+                                   ("Tab", 2, "Вторая остановка", "Бахметьева")):
+        said = tab_to_box(ctx, p, which, tabs=1, key=key)
+        named = [i for i, u in enumerate(said) if name in u]
+        stops = [i for i, u in enumerate(said) if stop in u]
+        equal(len(named), 1, "times the box's name is heard after %s (%r)" % (key, said))
+        equal(len(stops), 1, "times its stop is heard after %s (%r)" % (key, said))
+        check((named[0], said[named[0]].find(name)) < (stops[0], said[stops[0]].rfind(stop)),
+              "the stop heard before the box's name after %s: %r" % (key, said))
+        check(not any("selected" in u.lower() for u in said), "a selection heard after %s: %r" % (key, said))
+    # The whole text was selected on the way in: the first letter typed replaces it, heard once.
+    one_utterance(key_heard(ctx, "щ", until=NO_STOP), "щ", "after «щ» typed over the box's text")
+    wait_box_text(p, 2, "щ", "the letter to replace the box's text")
