@@ -105,10 +105,7 @@ def pytest_collection_modifyitems(session, config, items):
         kind = desktops.kind_of(m.name for m in item.iter_markers())
         by_kind.setdefault(kind, []).append(item)
     # The Windows program only under Wine, and under Wine only the Windows program.
-    if build.wine_run:
-        by_kind = {"wine": by_kind.get("wine", [])}
-    else:
-        by_kind.pop("wine", None)
+    by_kind = {k: its for k, its in by_kind.items() if desktops.is_wine(k) == bool(build.wine_run)}
     kept = {id(i) for its in by_kind.values() for i in its}
     left_out = [i for i in items if id(i) not in kept]
     if left_out:
@@ -136,6 +133,8 @@ def pytest_sessionfinish(session, exitstatus):
                 "--program=" + build.program, "--source=" + build.source, "--artifacts=" + build.artifacts,
                 "--site=" + build.site, "--forum=" + build.forum,
                 "--program-version=" + build.version]
+        argv += ["--%s=%s" % (name, value) for name, value in
+                 (("wine-run", build.wine_run), ("shell-restart", build.shell_restart)) if value]
         if config.option.xmlpath:
             argv.append("--junitxml=%s" % os.path.join(build.artifacts, "results-%s.xml" % kind))
         argv += ["-v"] * max(config.option.verbose, 0) + nodeids
@@ -169,11 +168,11 @@ def desktop_session(request, build):
     session = desktop.Session(logs, **desktops.session_options(kind))
     session.start()
     try:
-        if kind == "wine":
+        if desktops.is_wine(kind):
             from harness import wine
             with wine.prepared(session, build) as context:
-                announce(request.config, "session-wine up on display %s with a Wine prefix in %.1f s"
-                         % (session.display, time.monotonic() - started))
+                announce(request.config, "session%s up on display %s with a Wine prefix in %.1f s"
+                         % (suffix, session.display, time.monotonic() - started))
                 yield session, context
         else:
             os.environ["DBUS_SESSION_BUS_ADDRESS"] = session.bus_address

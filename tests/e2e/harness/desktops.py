@@ -20,7 +20,10 @@ KINDS = {
     # Wine 8 keeps the size a tray's X windows had when an icon docked and misses their growth
     # after it, so clicks on the icon land outside it; a tray of fixed width, with room for a few
     # icons, does not grow.
-    "wine": {"tray_width": 48},
+    "wine": {"tray_width": 48, "wine": True},
+    # The same on a laptop's screen, 1366 x 768, where a taskbar leaves less height than the window
+    # asks for at 125 %.
+    "wine_laptop": {"tray_width": 48, "size": (1366, 768), "wine": True},
 }
 
 
@@ -30,6 +33,11 @@ def kind_of(marker_names):
     if len(kinds) > 1:
         raise ValueError("a scenario runs on one kind of desktop, not on %s" % " and ".join(kinds))
     return kinds[0] if kinds else PLAIN
+
+
+def is_wine(kind):
+    """Whether a kind's session runs the Windows program under Wine, with a Wine prefix of its own."""
+    return KINDS[kind].get("wine", False)
 
 
 def session_options(kind):

@@ -1,5 +1,5 @@
-"""The Windows program under Wine at 125 % on a work area shorter than its window: drawn smaller, so
-that every control stays reachable above the taskbar."""
+"""The Windows program under Wine at 125 % on a laptop's 1366 x 768 screen above a 48 px taskbar: a work
+area shorter than its window, so it is drawn smaller, and every control stays reachable above the taskbar."""
 
 import os
 
@@ -8,13 +8,16 @@ import pytest
 from harness import panel, poll, x11
 from scenarios.common import check, equal
 
-pytestmark = pytest.mark.wine
+# A session of its own: the X screen's size is fixed when its server starts.
+pytestmark = pytest.mark.wine_laptop
 
 DESKTOP = r"HKCU\Control Panel\Desktop"
-# The rows a 1366 x 768 screen leaves above a 48 px taskbar.
-WORK_AREA_ROWS = 768 - 48
+SCREEN = (1366, 768)
+TASKBAR = 48
 CLIENT = (491, 593)
-EXIT = (400 + 41, 560 + 12)  # "Выход", in the window's own pixels
+# In the window's own pixels.
+ABOUT = (304 + 41, 560 + 12)
+EXIT = (400 + 41, 560 + 12)
 
 
 def set_dpi(prefix, dpi):
@@ -31,14 +34,42 @@ def restart_wine(prefix):
     prefix.wait_idle()
 
 
-def test_windows_window_fits_a_short_work_area_at_125(ctx):
-    """Under Wine at 120 dpi with 720 rows of work area, the window is drawn at the largest scale that
-    fits, its frame inside the work area, and "Выход" under the pointer ends it"""
+def about_box():
+    """The About box's X window, once mapped and managed."""
+    out = x11.run(["xdotool", "search", "--name", "^О программе$"], check=False)
+    for wid in (int(w) for w in out.split()):
+        if x11.in_client_list(wid) and x11.map_state(wid) == "IsViewable":
+            return wid
+    return None
+
+
+def inside(frame, area):
+    fx, fy, fw, fh = frame
+    ax, ay, aw, ah = area
+    return ax <= fx and ay <= fy and fx + fw <= ax + aw and fy + fh <= ay + ah
+
+
+def check_about_reachable(ctx, p, scale, area):
+    """"О программе" clicked where it is drawn opens the About box, inside the work area; Escape closes it."""
+    ctx.step("'О программе' clicked where it is drawn")
+    p.click(round(ABOUT[0] * scale), round(ABOUT[1] * scale))
+    box = poll.until(about_box, 15.0, "the About box to open")
+    frame = x11.geometry(x11.frame_of(box))
+    check(inside(frame, area), "the About box %s inside the work area %s" % (frame, area))
+    x11.key("Escape")
+    poll.until(lambda: about_box() is None, 10.0, "the About box to close")
+
+
+def test_windows_window_fits_a_laptop_screen_at_125(ctx):
+    """Under Wine at 120 dpi on 1366 x 768 with a 48 px taskbar, the window is drawn at the largest scale
+    that fits, its frame inside the work area, and "О программе" and "Выход" under the pointer work"""
     width, height = ctx.session.width, ctx.session.height
+    equal((width, height), SCREEN, "the session's screen")
     set_dpi(ctx.prefix, 120)
     try:
-        with panel.dock(width, height, bottom=height - WORK_AREA_ROWS) as area:
-            ctx.step("120 dpi, a %d px panel at the bottom: work area %s" % (height - WORK_AREA_ROWS, area))
+        with panel.dock(width, height, bottom=TASKBAR) as area:
+            ctx.step("120 dpi, a %d px taskbar at the bottom: work area %s" % (TASKBAR, area))
+            equal(area, (0, 0, width, height - TASKBAR), "the work area above the taskbar")
             # Wine's shell, once running, keeps the work area it saw at its start.
             restart_wine(ctx.prefix)
             p = ctx.launch()
@@ -49,9 +80,9 @@ def test_windows_window_fits_a_short_work_area_at_125(ctx):
             check(1 < scale < 1.25, "drawn at %.3f: not between 100 and 125 %%" % scale)
             # A window manager that keeps the frame in the work area would cut the client short instead.
             check(abs(ch - CLIENT[1] * scale) <= 2, "the client is %d rows at %.3f: cut short" % (ch, scale))
-            ax, ay, aw, ah = area
-            check(ay <= fy and fy + fh <= ay + ah, "the frame %s inside the work area %s" % ((fx, fy, fw, fh), area))
+            check(inside((fx, fy, fw, fh), area), "the frame %s inside the work area %s" % ((fx, fy, fw, fh), area))
 
+            check_about_reachable(ctx, p, scale, area)
             ctx.step("'Выход' clicked where it is drawn")
             p.click(round(EXIT[0] * scale), round(EXIT[1] * scale))
             equal(p.wait_exit(20.0), 0, "the exit status after 'Выход'")
