@@ -5,7 +5,6 @@ import pytest
 
 from harness import a11y, poll, x11
 from harness.a11y import Role, State
-from harness.program import TITLE
 from scenarios.common import (FIRST_STOP, SINGLE_MODE, check, equal, forum_link, stop_names, wait_box_text,
                               wait_route_shown)
 
@@ -123,8 +122,10 @@ def heard(said, text):
     return any(text in u for u in said)
 
 
-def launch_heard(ctx, folder=None, until=TITLE):
-    """Starts the program; returns it and what Orca said until it fell quiet, once it said until."""
+def launch_heard(ctx, folder=None, until="Первая остановка"):
+    """Starts the program; returns it and what Orca said until it fell quiet, once it said until.
+    By default that is the focused box's name: under load Orca may start listening after the window
+    became active and miss its title, never the focus (the title on request has its own scenario)."""
     r = reader(ctx)
     mark = r.mark()
     p = ctx.launch(folder)
