@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "accessibleevents.h"
 #include "config.h"
 #include "errorbox.h"
 #include "qttranslation.h"
@@ -16,6 +17,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // The window may hide in the tray: a message box closed meanwhile must not end the program.
     setQuitOnLastWindowClosed(false);
     qttranslation::install(*this);
+    accessibleevents::quietRepeatedActivation();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

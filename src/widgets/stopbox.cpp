@@ -1,5 +1,6 @@
 #include "stopbox.h"
 
+#include "accessibleevents.h"
 #include "announcement.h"
 #include "folding.h"
 #include "slips.h"
@@ -18,6 +19,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -45,43 +47,46 @@ bool typesText(const QKeyEvent *key)
     return true;
 }
 
-// The edit whose selection is kept from assistive technology, and the handler of events that was
-// in place before (none: the platform's own delivery).
-const QObject *quietEdit = nullptr;
-QAccessible::UpdateHandler outerHandler = nullptr;
-
-void passAllButSelection(QAccessibleEvent *event)
+// While it lives, assistive technology is told nothing of the edit's selection and caret.
+accessibleevents::Filter quietSelection(const QObject *edit)
 {
-    if (event->object() == quietEdit
-        && (event->type() == QAccessible::TextSelectionChanged || event->type() == QAccessible::TextCaretMoved))
-        return;
-    if (outerHandler) {
-        outerHandler(event);
-        return;
-    }
-    QAccessible::installUpdateHandler(nullptr);
-    QAccessible::updateAccessibility(event);
-    QAccessible::installUpdateHandler(passAllButSelection);
+    return [edit](QAccessibleEvent *event) {
+        return event->object() == edit
+               && (event->type() == QAccessible::TextSelectionChanged || event->type() == QAccessible::TextCaretMoved);
+    };
 }
 
-// While it lives, assistive technology is told nothing of the edit's selection and caret.
-class QuietSelection
+// Orca reads the removal of the text it last heard selected as "Selection deleted.", before the
+// new text: typed over a text heard selected whole (Ctrl+A), a letter would be answered twice. While
+// it lives, the edit's replacement of such a text is told so that no removal is of that whole
+// text: the last letter first, then the rest with the new text (Orca, following the first,
+// takes the new text as the box's own and learns its highlight); a text of one letter, the new
+// text put after it before it goes. Orca may still say it if it heard that very letter selected.
+accessibleevents::Filter retoldReplacement(QObject *edit)
 {
-public:
-    explicit QuietSelection(const QObject *edit)
-    {
-        quietEdit = edit;
-        outerHandler = QAccessible::installUpdateHandler(passAllButSelection);
-    }
-    ~QuietSelection()
-    {
-        QAccessible::installUpdateHandler(outerHandler);
-        outerHandler = nullptr;
-        quietEdit = nullptr;
-    }
-    QuietSelection(const QuietSelection &) = delete;
-    QuietSelection &operator=(const QuietSelection &) = delete;
-};
+    return [edit](QAccessibleEvent *event) {
+        if (event->object() != edit || event->type() != QAccessible::TextUpdated)
+            return false;
+        const auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
+        const QString removed = update->textRemoved();
+        const QString inserted = update->textInserted();
+        if (update->changePosition() != 0 || removed.isEmpty() || inserted.isEmpty())
+            return false;
+        const int last = int(removed.size()) - 1;
+        if (last > 0) {
+            QAccessibleTextRemoveEvent lastLetter(edit, last, removed.mid(last));
+            accessibleevents::tell(&lastLetter);
+            QAccessibleTextUpdateEvent rest(edit, 0, removed.left(last), inserted);
+            accessibleevents::tell(&rest);
+        } else {
+            QAccessibleTextInsertEvent after(edit, 1, inserted);
+            accessibleevents::tell(&after);
+            QAccessibleTextRemoveEvent letter(edit, 0, removed);
+            accessibleevents::tell(&letter);
+        }
+        return true;
+    };
+}
 
 }  // namespace
 
@@ -98,6 +103,12 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, &StopBox::userPicked);
     connect(lineEdit(), &QLineEdit::textEdited, this, &StopBox::userEdited);
     connect(lineEdit(), &QLineEdit::textChanged, this, &StopBox::textArrived);
+    // What assistive technology last heard of the selection (the quiet ones never reach this).
+    m_selectionHeard = std::make_unique<accessibleevents::Scope>([this](QAccessibleEvent *event) {
+        if (event->object() == lineEdit() && event->type() == QAccessible::TextSelectionChanged)
+            m_wholeHeard = lineEdit()->hasSelectedText() && lineEdit()->selectedText() == lineEdit()->text();
+        return false;
+    });
     m_shown = lineEdit()->text();
     m_listIndex = currentIndex();
 }
@@ -156,7 +167,7 @@ bool StopBox::eventFilter(QObject *watched, QEvent *event)
 // text): that selection is not told, the focus reads the box's text once.
 void StopBox::focusInEvent(QFocusEvent *event)
 {
-    const QuietSelection quiet(lineEdit());
+    const accessibleevents::Scope quiet(quietSelection(lineEdit()));
     QComboBox::focusInEvent(event);
     if (event->reason() == Qt::MouseFocusReason)
         m_clickFocused = true;
@@ -256,6 +267,9 @@ void StopBox::type(const QString &letters)
     {
         const QScopedValueRollback guard(m_settingText, true);
         const QSignalBlocker blocker(this);
+        std::optional<accessibleevents::Scope> retold;
+        if (m_wholeHeard)
+            retold.emplace(retoldReplacement(edit));
         if (index >= 0 && index != currentIndex()) {
             setCurrentIndex(index);  // shows the stop's name: the one change
         } else {

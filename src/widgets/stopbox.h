@@ -8,6 +8,9 @@ class Announcement;
 class QCompleter;
 class QStandardItemModel;
 
+namespace accessibleevents {
+class Scope;
+}
 namespace stopfinder {
 class Finder;
 }
@@ -86,4 +89,6 @@ private:
     QStandardItemModel *m_matches = nullptr;
     QList<int> m_matchStops;           // the stop of each row of the list
     Announcement *m_speech = nullptr;  // says what a key left that a screen reader does not read itself
+    bool m_wholeHeard = false;         // assistive technology last heard the whole text selected
+    std::unique_ptr<accessibleevents::Scope> m_selectionHeard;
 };

@@ -100,6 +100,8 @@ def test_orca_joke_by_lines_whole_and_its_menu_by_key(ctx):
         ctx.step("%s: the menu opens heard at its item" % key)
         said = press_and_hear(ctx, key, until=NEW_JOKE)
         equal(times_heard(said, NEW_JOKE), 1, "times «%s» is heard after %s (%r)" % (NEW_JOKE, key, said))
+        # The window keeps the keyboard's owner: it is not announced anew as its menu opens.
+        check(not heard(said, TITLE), "the window announced as its menu opens (after %s): %r" % (key, said))
         if key == "Menu":
             ctx.step("Escape: the menu closes, the joke heard again where the caret is")
             press_and_hear(ctx, "Escape", until="Анекдот")

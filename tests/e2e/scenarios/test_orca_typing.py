@@ -3,10 +3,10 @@ ending in what the box now holds, and a stop that does not exist told as such.""
 
 import pytest
 
-from harness import x11
+from harness import poll, x11
 from harness.a11y import Role
-from scenarios.common import FIRST_STOP, check, equal, stop_names, wait_box_text
-from scenarios.test_orca import launch_heard, reader, tab_to, tab_to_box
+from scenarios.common import FIRST_STOP, check, equal, stop_names, tray_command, wait_box_text
+from scenarios.test_orca import launch_heard, press_and_hear, reader, tab_to, tab_to_box
 
 NO_STOP = "нет такой остановки"
 WITH_CHANGES = "нет прямых; есть варианты с пересадкой"
@@ -112,3 +112,55 @@ def test_orca_entering_a_box_by_tab_says_its_name_then_its_stop_once(ctx):
     # The whole text was selected on the way in: the first letter typed replaces it, heard once.
     one_utterance(key_heard(ctx, "щ", until=NO_STOP), "щ", "after «щ» typed over the box's text")
     wait_box_text(p, 2, "щ", "the letter to replace the box's text")
+
+
+@pytest.mark.orca
+def test_orca_typing_over_a_text_selected_whole(ctx):
+    """Orca: a letter typed over a text selected whole with Ctrl+A is heard once, as what the box now holds, also over a one-letter text; Backspace then says the text went"""
+    p, _ = launch_heard(ctx)
+    names = stop_names(ctx)
+    # Selected over a stop's name, over one letter no stop begins with, over a stop's name again.
+    for letter in ("щ", "б", "в"):
+        press_and_hear(ctx, "ctrl+a")
+        completed = next((n for n in names if n.lower().startswith(letter)), None)
+        if completed is None:
+            said = key_heard(ctx, letter, until=NO_STOP)
+            one_utterance(said, letter, "after «%s» over the whole text" % letter)
+            wait_box_text(p, 1, letter, "the letter to replace the whole text")
+        else:
+            said = key_heard(ctx, letter, until=completed)
+            one_utterance(said, completed, "after «%s» over the whole text" % letter)
+            wait_box_text(p, 1, completed, "the letter to complete over the whole text")
+    press_and_hear(ctx, "ctrl+a")
+    said = key_heard(ctx, "BackSpace", until="Selection deleted")
+    equal(len(said), 1, "utterances after Backspace over the whole text (%r)" % said)
+    wait_box_text(p, 1, "", "Backspace to empty the box")
+
+
+@pytest.mark.orca
+def test_orca_back_in_the_window_says_the_focused_box_once(ctx):
+    """Orca: back in the window from About opened from the tray, the focused stop box is heard by its name, then its stop, once; typing still replaces its text"""
+    p, _ = launch_heard(ctx)
+    # A completion leaves part of the text highlighted: coming back selects it whole.
+    stop = next(n for n in stop_names(ctx) if n.lower().startswith("б"))
+    key_heard(ctx, "б", until=stop)
+    r = reader(ctx)
+    mark = r.mark()
+    tray_command(p, "О программе")
+    box = p.wait_dialog("О программе")
+    r.wait_said(mark, "ОК push button")
+    r.settle(mark)
+    mark = r.mark()
+    x11.key("Return")
+    poll.until(lambda: box not in p.dialogs(), 5.0, "About to close")
+    r.wait_said(mark, stop)
+    said = r.settle(mark, quiet=1.0)
+    ctx.step("back: Orca said %r" % (said,))
+    named = [i for i, u in enumerate(said) if "Первая остановка" in u]
+    stops = [i for i, u in enumerate(said) if stop in u]
+    equal(len(named), 1, "times the box's name is heard (%r)" % said)
+    equal(len(stops), 1, "times its stop is heard (%r)" % said)
+    check(named[0] <= stops[0], "the stop heard before the box's name: %r" % said)
+    check(not any("selected" in u.lower() for u in said), "a selection heard: %r" % said)
+    one_utterance(key_heard(ctx, "щ", until=NO_STOP), "щ", "after «щ» typed over the box's text")
+    wait_box_text(p, 1, "щ", "the letter to replace the box's text")
