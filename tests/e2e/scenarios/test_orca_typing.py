@@ -93,6 +93,20 @@ def test_orca_no_direct_route_tells_of_changes(ctx):
 
 
 @pytest.mark.orca
+def test_orca_no_direct_route_without_changes_is_only_that(ctx):
+    """Orca: two stops joined by no journey of up to two changes are heard as «нет прямых» alone, restored at start and after Find"""
+    folder = ctx.folder()
+    # «Выборгская» and «Дон-2»: three changes apart, more than the journeys window offers.
+    folder.write_options("[program]\nselect=0\nfirst=51\nsecond=84\n")
+    p, said = launch_heard(ctx, folder, until="нет прямых")
+    p.wait_results([], "нет прямых")
+    equal([u.rstrip(".") for u in said if "нет прямых" in u], ["нет прямых"], "the restored answer heard")
+    tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", tabs=2)
+    said = key_heard(ctx, "Return", until="нет прямых")
+    equal([u.rstrip(".") for u in said], ["нет прямых"], "heard after Find")
+
+
+@pytest.mark.orca
 def test_orca_entering_a_box_by_tab_says_its_name_then_its_stop_once(ctx):
     """Orca: Tab and Shift+Tab into a stop box say its name, then its stop, once; typing still replaces the whole text"""
     folder = ctx.folder()
