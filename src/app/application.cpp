@@ -1,6 +1,5 @@
 #include "application.h"
 
-#include "accessibleevents.h"
 #include "config.h"
 #include "errorbox.h"
 #include "qttranslation.h"
@@ -17,7 +16,6 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // The window may hide in the tray: a message box closed meanwhile must not end the program.
     setQuitOnLastWindowClosed(false);
     qttranslation::install(*this);
-    accessibleevents::quietRepeatedActivation();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

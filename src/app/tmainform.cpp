@@ -1,5 +1,6 @@
 #include "tmainform.h"
 
+#include "accessibleevents.h"
 #include "accessiblereading.h"
 #include "announcement.h"
 #include "config.h"
@@ -111,6 +112,8 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
 {
     // Read as a frame, whose title a screen reader reads on request, not as a filler.
     installReading<TMainForm, QAccessibleWidget, QAccessible::Window>();
+    // A frame that a screen reader would announce anew each time its joke's menu opens.
+    accessibleevents::quietRepeatedActivation(*this);
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(errorbox::kTitle);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QAccessibleEvent;
+class QWidget;
 
 // The program's say in what reaches assistive technology: filters that see each event before the
 // platform's bridge does, and may keep it back or tell it otherwise.
@@ -15,7 +16,9 @@ using Filter = std::function<bool(QAccessibleEvent *event)>;
 void tell(QAccessibleEvent *event);
 
 // While it lives, every event passes filter first; of several, the newest sees it first. Scopes
-// may end in any order.
+// may end in any order. Keep one only around the code whose events it shapes, and never where a
+// list's rows change: Qt applies a change of rows to the list's accessible cells as the event
+// starts out, and again as a filter hands it on to the platform.
 class Scope
 {
 public:
@@ -30,12 +33,11 @@ private:
     Filter m_filter;
 };
 
-// Keeps windows from telling assistive technology again that they are active. Qt tells a window's
-// state each time the keyboard moves between it and one of its own menus, and tells it as it was
-// before the move; the bridge of the desktop tells the real change from the window's activation.
+// Keeps window from telling assistive technology again that it is active. Qt tells the window's
+// state each time the keyboard moves between it and one of its menus or lists, and tells it as it
+// was before the move; the desktop's bridge tells the real change from the window's activation.
 // A screen reader otherwise announces the window anew as its menu opens, after the menu's item.
-// Installed once, for the whole program; nothing where the platform's bridge needs the state
-// (accessibleevents_win.cpp).
-void quietRepeatedActivation();
+// Nothing where the platform's bridge reads those state events otherwise (accessibleevents_win.cpp).
+void quietRepeatedActivation(QWidget &window);
 
 }  // namespace accessibleevents

@@ -1,26 +1,63 @@
 #include "accessibleevents.h"
 
-#include <QAccessible>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
 
 namespace accessibleevents {
+namespace {
 
-void quietRepeatedActivation()
+// The window's own state events come from the focus events of its platform window, which do
+// nothing else there but for a focus moved by Tab into an embedded window. The AT-SPI bridge
+// tells the window's activation and deactivation from the window's activation events instead.
+class ActivationQuiet : public QObject
 {
-    // The AT-SPI bridge tells a window's activation and deactivation from the window's own
-    // activation events; the state events Qt sends as the keyboard moves between a window and its
-    // menus only repeat or contradict them.
-    static const Scope *const quiet = new Scope([](QAccessibleEvent *event) {
-        if (event->type() != QAccessible::StateChanged)
+public:
+    explicit ActivationQuiet(QWidget &window) : QObject(&window), m_window(window)
+    {
+        window.installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_window) {
+            if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange)
+                follow();
             return false;
-        QAccessible::State onlyActive;
-        onlyActive.active = true;
-        const auto *change = static_cast<QAccessibleStateChangeEvent *>(event);
-        if (change->changedStates() != onlyActive)
+        }
+        if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
             return false;
-        const QAccessibleInterface *window = event->accessibleInterface();
-        return window && window->role() == QAccessible::Window;
-    });
-    Q_UNUSED(quiet);
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        return reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason;
+    }
+
+private:
+    // The platform window exists once the window is shown, and is made anew if its native window is.
+    void follow()
+    {
+        QWindow *handle = m_window.windowHandle();
+        if (handle == m_handle)
+            return;
+        if (m_handle)
+            m_handle->removeEventFilter(this);
+        m_handle = handle;
+        if (m_handle)
+            m_handle->installEventFilter(this);
+    }
+
+    QWidget &m_window;
+    QPointer<QWindow> m_handle;
+};
+
+}  // namespace
+
+void quietRepeatedActivation(QWidget &window)
+{
+    new ActivationQuiet(window);
 }
 
 }  // namespace accessibleevents

@@ -4,6 +4,6 @@ namespace accessibleevents {
 
 // Left as Qt sends them: the Windows bridge reads these state events its own way, and no screen
 // reader has been heard there.
-void quietRepeatedActivation() {}
+void quietRepeatedActivation(QWidget &) {}
 
 }  // namespace accessibleevents

@@ -103,11 +103,10 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
     connect(this, &QComboBox::activated, this, &StopBox::userPicked);
     connect(lineEdit(), &QLineEdit::textEdited, this, &StopBox::userEdited);
     connect(lineEdit(), &QLineEdit::textChanged, this, &StopBox::textArrived);
-    // What assistive technology last heard of the selection (the quiet ones never reach this).
-    m_selectionHeard = std::make_unique<accessibleevents::Scope>([this](QAccessibleEvent *event) {
-        if (event->object() == lineEdit() && event->type() == QAccessible::TextSelectionChanged)
-            m_wholeHeard = lineEdit()->hasSelectedText() && lineEdit()->selectedText() == lineEdit()->text();
-        return false;
+    // The edit tells assistive technology each change of its selection, but those the box keeps quiet.
+    connect(lineEdit(), &QLineEdit::selectionChanged, this, [this] {
+        m_wholeHeard = !m_quietSelection && lineEdit()->hasSelectedText()
+                       && lineEdit()->selectedText() == lineEdit()->text();
     });
     m_shown = lineEdit()->text();
     m_listIndex = currentIndex();
@@ -168,6 +167,7 @@ bool StopBox::eventFilter(QObject *watched, QEvent *event)
 void StopBox::focusInEvent(QFocusEvent *event)
 {
     const accessibleevents::Scope quiet(quietSelection(lineEdit()));
+    const QScopedValueRollback quietHere(m_quietSelection, true);
     QComboBox::focusInEvent(event);
     if (event->reason() == Qt::MouseFocusReason)
         m_clickFocused = true;

@@ -8,9 +8,6 @@ class Announcement;
 class QCompleter;
 class QStandardItemModel;
 
-namespace accessibleevents {
-class Scope;
-}
 namespace stopfinder {
 class Finder;
 }
@@ -90,5 +87,5 @@ private:
     QList<int> m_matchStops;           // the stop of each row of the list
     Announcement *m_speech = nullptr;  // says what a key left that a screen reader does not read itself
     bool m_wholeHeard = false;         // assistive technology last heard the whole text selected
-    std::unique_ptr<accessibleevents::Scope> m_selectionHeard;
+    bool m_quietSelection = false;     // the edit's selection changes unheard
 };
