@@ -33,7 +33,7 @@ private:
     Filter m_filter;
 };
 
-// Keeps window from telling assistive technology again that it is active. Qt tells the window's
+// Keeps the window from telling assistive technology again that it is active. Qt tells the window's
 // state each time the keyboard moves between it and one of its menus or lists, and tells it as it
 // was before the move; the desktop's bridge tells the real change from the window's activation.
 // A screen reader otherwise announces the window anew as its menu opens, after the menu's item.

@@ -47,7 +47,7 @@ bool typesText(const QKeyEvent *key)
     return true;
 }
 
-// While it lives, assistive technology is told nothing of the edit's selection and caret.
+// Keeps the edit's selection and caret from assistive technology, while its scope lives.
 accessibleevents::Filter quietSelection(const QObject *edit)
 {
     return [edit](QAccessibleEvent *event) {
@@ -58,7 +58,7 @@ accessibleevents::Filter quietSelection(const QObject *edit)
 
 // Orca reads the removal of the text it last heard selected as "Selection deleted.", before the
 // new text: typed over a text heard selected whole (Ctrl+A), a letter would be answered twice. While
-// it lives, the edit's replacement of such a text is told so that no removal is of that whole
+// its scope lives, the edit's replacement of such a text is told so that no removal is of that whole
 // text: the last letter first, then the rest with the new text (Orca, following the first,
 // takes the new text as the box's own and learns its highlight); a text of one letter, the new
 // text put after it before it goes. Orca may still say it if it heard that very letter selected.

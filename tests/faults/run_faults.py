@@ -49,9 +49,9 @@ def content(path):
         return None
 
 
-def whole(text):
+def whole(text, comment=COMMENT, pattern=PATTERN):
     """Old or new, a file that kept the comment and has the section whole."""
-    return text is not None and text.startswith(COMMENT) and PATTERN.fullmatch(text[len(COMMENT):]) is not None
+    return text is not None and text.startswith(comment) and pattern.fullmatch(text[len(comment):]) is not None
 
 
 def catching(pid):

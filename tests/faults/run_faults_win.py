@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+import run_faults
+from run_faults import content
+
 COMMENT = "; " + "keep me " * 250000 + "\r\n"   # 2 MB: makes the write long enough to be hit
 PATTERN = re.compile(r"\[program\]\r\nselect=[01]\r\nfirst=-?\d+\r\nsecond=-?\d+\r\n")
 HELD = "; kept\r\n[program]\r\nselect=0\r\nfirst=177\r\nsecond=248\r\n"
@@ -90,16 +93,8 @@ class Folder:
             f.write(text.encode("latin-1") if isinstance(text, str) else text)
 
 
-def content(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read().decode("latin-1")
-    except FileNotFoundError:
-        return None
-
-
 def whole(text):
-    return text is not None and text.startswith(COMMENT) and PATTERN.fullmatch(text[len(COMMENT):]) is not None
+    return run_faults.whole(text, COMMENT, PATTERN)
 
 
 def wait(p, timeout):
