@@ -34,6 +34,17 @@ def one_utterance(said, holds, what):
     check(said[0].rstrip(".").endswith(holds), "%s: %r does not end in %r" % (what, said[0], holds))
 
 
+def box_heard_once(said, name, stop, when):
+    """A box taking the focus: its name, then its stop, each heard once, and no selection."""
+    named = [i for i, u in enumerate(said) if name in u]
+    stops = [i for i, u in enumerate(said) if stop in u]
+    equal(len(named), 1, "times the box's name is heard %s (%r)" % (when, said))
+    equal(len(stops), 1, "times its stop is heard %s (%r)" % (when, said))
+    check((named[0], said[named[0]].find(name)) < (stops[0], said[stops[0]].rfind(stop)),
+          "the stop heard before the box's name %s: %r" % (when, said))
+    check(not any("selected" in u.lower() for u in said), "a selection heard %s: %r" % (when, said))
+
+
 @pytest.mark.orca
 def test_orca_each_key_in_a_stop_box_is_heard_once(ctx):
     """Orca: each letter typed into a stop box is heard once, as the whole stop it completes to; a name typed to its end is confirmed"""
@@ -116,13 +127,7 @@ def test_orca_entering_a_box_by_tab_says_its_name_then_its_stop_once(ctx):
                                    ("shift+Tab", 1, "Первая остановка", FIRST_STOP),
                                    ("Tab", 2, "Вторая остановка", "Бахметьева")):
         said = tab_to_box(ctx, p, which, tabs=1, key=key)
-        named = [i for i, u in enumerate(said) if name in u]
-        stops = [i for i, u in enumerate(said) if stop in u]
-        equal(len(named), 1, "times the box's name is heard after %s (%r)" % (key, said))
-        equal(len(stops), 1, "times its stop is heard after %s (%r)" % (key, said))
-        check((named[0], said[named[0]].find(name)) < (stops[0], said[stops[0]].rfind(stop)),
-              "the stop heard before the box's name after %s: %r" % (key, said))
-        check(not any("selected" in u.lower() for u in said), "a selection heard after %s: %r" % (key, said))
+        box_heard_once(said, name, stop, "after " + key)
     # The whole text was selected on the way in: the first letter typed replaces it, heard once.
     one_utterance(key_heard(ctx, "щ", until=NO_STOP), "щ", "after «щ» typed over the box's text")
     wait_box_text(p, 2, "щ", "the letter to replace the box's text")
@@ -170,11 +175,6 @@ def test_orca_back_in_the_window_says_the_focused_box_once(ctx):
     r.wait_said(mark, stop)
     said = r.settle(mark, quiet=1.0)
     ctx.step("back: Orca said %r" % (said,))
-    named = [i for i, u in enumerate(said) if "Первая остановка" in u]
-    stops = [i for i, u in enumerate(said) if stop in u]
-    equal(len(named), 1, "times the box's name is heard (%r)" % said)
-    equal(len(stops), 1, "times its stop is heard (%r)" % said)
-    check(named[0] <= stops[0], "the stop heard before the box's name: %r" % said)
-    check(not any("selected" in u.lower() for u in said), "a selection heard: %r" % said)
+    box_heard_once(said, "Первая остановка", stop, "back in the window")
     one_utterance(key_heard(ctx, "щ", until=NO_STOP), "щ", "after «щ» typed over the box's text")
     wait_box_text(p, 1, "щ", "the letter to replace the box's text")
