@@ -106,7 +106,7 @@ fuzz: deps $(FUZZ_BUILD)/CMakeCache.txt
 # The Windows program, cross-built with MinGW-w64 against a Qt for Windows built once from
 # Debian's qt6-base source (tools/windows/build-qt.sh, cached outside the tree), tested under Wine.
 WIN_BUILD    ?= build-windows
-WIN_PACKAGES  = g++-mingw-w64-x86-64-posix ninja-build wine wine64 xz-utils icoutils
+WIN_PACKAGES  = g++-mingw-w64-x86-64-posix ninja-build wine wine64 xz-utils icoutils dpkg-dev
 windows:
 	@sh tools/install-deps.sh $(WIN_PACKAGES)
 	sh tools/windows/build.sh $(WIN_BUILD) -j $(JOBS)

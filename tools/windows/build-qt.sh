@@ -36,17 +36,31 @@ if ! ls qt6-base_"${version%-*}".orig.tar.* >/dev/null 2>&1; then
     fi
     apt-get source --download-only "qt6-base=$version" >&2
 fi
-src=$work/qtbase-everywhere-src-$upstream
-[ -d "$src" ] || tar xf qt6-base_"${version%-*}".orig.tar.* >&2
+# Debian's source package as Debian builds it: the upstream tarball with Debian's patches applied
+# (security fixes among them). The same tree is what the downloads' Qt source archive holds.
+src=$work/qt6-base-${version%-*}
+[ -f "$src/.pc/applied-patches" ] || { rm -rf "$src"; dpkg-source -x qt6-base_"$version".dsc "$src" >&2; }
 
 # Only what the program and its tests use: Core, Gui, Widgets and Test, the windows and offscreen
-# platforms, the WindowsVista style, the JPEG plugin. Debian's source lacks the non-free tablet
-# headers, so no tablet events; with no OpenGL at all the windows plugin needs no GL context code.
-# Its DirectWrite 3 font database is built only beside Direct2D, which the program does not use.
+# platforms, the WindowsVista style (Fusion and the stylesheet style stay, Qt falls back on them),
+# the JPEG plugin. Debian's source lacks the non-free tablet headers, so no tablet events; with no
+# OpenGL at all the windows plugin needs no GL context code. Its DirectWrite 3 font database is built
+# only beside Direct2D, which the program does not use. Left out besides (docs/windows.md): widgets
+# and dialogs no window shows, the graphics view, document writers and readers, the undo
+# framework, animated images, and the deployment tools Debian's cross patch would add.
+unused_widgets="graphicsview graphicseffect mdiarea dockwidget calendarwidget datetimeedit
+    fontcombobox fontdialog colordialog filedialog fscompleter wizard undoview lcdnumber
+    keysequenceedit dial splashscreen columnview datawidgetmapper inputdialog progressdialog
+    errormessage syntaxhighlighter tablewidget treewidget textbrowser toolbox commandlinkbutton"
+unused_gui="pdf textodfwriter textmarkdownreader textmarkdownwriter movie undocommand undostack
+    undogroup imageformat_ppm imageformat_xbm"
+unused_tools="androiddeployqt windeployqt macdeployqt"
+off=""
+for f in $unused_widgets $unused_gui $unused_tools; do off="$off -DFEATURE_$f=OFF"; done
 toolchain=$work/mingw64.cmake
 cp "$here/mingw64.cmake" "$toolchain"
 rm -rf "$work/build" "$prefix.partial"
-cmake -G Ninja -S "$src" -B "$work/build" \
+set -- -G Ninja -S "$src" -B "$work/build" \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH=/usr \
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -62,11 +76,17 @@ cmake -G Ninja -S "$src" -B "$work/build" \
     -DFEATURE_icu=OFF -DFEATURE_glib=OFF -DFEATURE_zstd=OFF -DFEATURE_pkg_config=OFF \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
-    -DFEATURE_sql_sqlite=OFF >&2
+    -DFEATURE_sql_sqlite=OFF $off
+started=$(date +%s)
+cmake "$@" >&2
 cmake --build "$work/build" -j "$(nproc)" >&2
 cmake --install "$work/build" >&2
 # The toolchain this Qt was built with goes with it, for qt-cmake to load.
 cp "$toolchain" "$prefix.partial/mingw64.cmake"
+# What the Qt source download must say of this build: the configure line (with the folders of the
+# machine it ran on) and how long it took.
+printf '%s\n' "cmake $*" > "$prefix.partial/configure-line.txt"
+echo "$(( $(date +%s) - started )) s on $(nproc) cores" > "$prefix.partial/build-time.txt"
 touch "$prefix.partial/.complete"
 mv "$prefix.partial" "$prefix"
 rm -rf "$work/build"
