@@ -13,12 +13,16 @@ SAN_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1 \
           UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
           LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: all deps configure build run test test-unit test-othersite test-asan test-faults test-install install fuzz clean bench deb test-deb windows test-windows dist-windows test-dist-windows
+.PHONY: all deps deps-all configure build run test test-unit test-othersite test-asan test-faults test-install install fuzz clean bench deb test-deb windows test-windows dist-windows test-dist-windows
 
 all: build
 
 deps:
 	@sh tools/install-deps.sh
+
+# Every package any target below needs, at once (CI installs them before its steps).
+deps-all:
+	@sh tools/install-deps.sh $(WIN_PACKAGES) $(DIST_PACKAGES) $(TEST_DIST_PACKAGES) $(DEB_PACKAGES) $(BENCH_PACKAGES)
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -41,14 +45,13 @@ test: test-install test-asan test-unit
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The suite on a build configured with other site and forum addresses, so that no test relies on
-# the default ones.
+# What can depend on the site and forum addresses, on a build configured with other ones, so that no
+# test relies on the default ones: the unit and window tests, and the scenarios that open a page or
+# read an address (marker "address"; the other kinds of desktop have none and are skipped).
 OTHER_BUILD ?= build-othersite
-$(OTHER_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(OTHER_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+test-othersite: deps
+	cmake -S . -B $(OTHER_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_E2E_ONLY=address \
 		-DZELTA_SITE_BASE=https://other.example.com -DZELTA_FORUM_BASE=https://forum.other.example.com
-
-test-othersite: deps $(OTHER_BUILD)/CMakeCache.txt
 	cmake --build $(OTHER_BUILD) -j $(JOBS)
 	cd $(OTHER_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -85,13 +88,13 @@ test-install: deps $(INST_BUILD)/CMakeCache.txt
 	sh tests/install/check_installed.sh $(INST_BUILD)/stage /usr
 
 # The Debian package, built by dpkg-buildpackage into dist/ and checked by lintian.
+DEB_PACKAGES = debhelper dpkg-dev lintian man-db hicolor-icon-theme
 deb:
-	@sh tools/install-deps.sh debhelper dpkg-dev lintian man-db
+	@sh tools/install-deps.sh $(DEB_PACKAGES)
 	sh tools/build-deb.sh
 
 # The package installed through apt, started and closed, then purged: installs it system-wide.
 test-deb: deb
-	@sh tools/install-deps.sh hicolor-icon-theme
 	sh tests/install/check_deb.sh
 
 $(FUZZ_BUILD)/CMakeCache.txt:
@@ -120,8 +123,9 @@ test-windows: windows
 # the program), the per-user installer of the installed build (settings in %APPDATA%), SHA256SUMS.
 WIN_INST_BUILD ?= build-windows-installed
 WIN_DIST_WORK  ?= build-windows-dist
+DIST_PACKAGES = nsis osslsigncode python3-pil
 dist-windows:
-	@sh tools/install-deps.sh $(WIN_PACKAGES) nsis osslsigncode python3-pil
+	@sh tools/install-deps.sh $(WIN_PACKAGES) $(DIST_PACKAGES)
 	sh tools/windows/build.sh $(WIN_BUILD) -j $(JOBS) --target zelta-voronezh
 	ZELTA_CMAKE_ARGS=-DZELTA_INSTALLED_BUILD=ON sh tools/windows/build.sh $(WIN_INST_BUILD) -j $(JOBS) --target zelta-voronezh
 	/usr/bin/python3 tools/windows/dist.py --portable $(WIN_BUILD) --installed $(WIN_INST_BUILD) --work $(WIN_DIST_WORK)
@@ -130,8 +134,9 @@ dist-windows:
 # again over itself, and the program removed; reports in $(WIN_DIST_WORK)/artifacts.
 # They are signed with a throwaway certificate made for the run, and checked against it.
 WIN_TEST_CERT ?= $(WIN_DIST_WORK)/cert
+TEST_DIST_PACKAGES = liblnk-utils locales osslsigncode
 test-dist-windows:
-	@sh tools/install-deps.sh liblnk-utils locales osslsigncode
+	@sh tools/install-deps.sh $(TEST_DIST_PACKAGES)
 	/usr/bin/python3 tests/windows/throwaway_cert.py $(WIN_TEST_CERT)
 	ZELTA_SIGN_PFX=$(WIN_TEST_CERT)/signer.pfx ZELTA_SIGN_PASSWORD="$$(cat $(WIN_TEST_CERT)/password)" $(MAKE) dist-windows
 	/usr/bin/python3 tests/windows/check_dist.py --dist dist --build $(WIN_INST_BUILD) --artifacts $(WIN_DIST_WORK)/artifacts --ca $(WIN_TEST_CERT)/ca.pem
@@ -145,8 +150,9 @@ clean:
 BENCH_BUILD  ?= build-bench
 BENCH_ROUNDS ?= 121
 BENCH_ARGS   ?=
+BENCH_PACKAGES = libbenchmark-dev valgrind
 bench:
-	@sh tools/install-deps.sh libbenchmark-dev valgrind
+	@sh tools/install-deps.sh $(BENCH_PACKAGES)
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DZELTA_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target bench_programs
 	xvfb-run -a -s "-screen 0 1280x1024x24" \

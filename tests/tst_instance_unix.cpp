@@ -1,6 +1,7 @@
 // The real program started twice, as a desktop starts it: a second start of one copy hands over
 // and ends, other copies run their own, a copy killed outright stands in nobody's way, and
 // `--quit` ends the running copy as "Выход" does.
+#include "handover.h"
 #include "singleinstance.h"
 
 #include <QDir>
@@ -191,12 +192,13 @@ void TestInstanceUnix::quitEndsTheRunningCopyAsExitDoes()
     QCOMPARE(running->exitStatus(), QProcess::NormalExit);
     QCOMPARE(running->exitCode(), 0);
     QVERIFY(QFile(settings(u"a"_qs)).size() > 0);
-    // Nothing runs any more: at once 0 again, writing nothing.
+    // Nothing runs any more: 0 again without waiting for an answer (a wait would last the quit's
+    // whole limit, however fast the machine), writing nothing.
     QFile::remove(settings(u"a"_qs));
     QElapsedTimer waited;
     waited.start();
     QCOMPARE(quit(u"a"_qs), 0);
-    QVERIFY(waited.elapsed() < 5000);
+    QCOMPARE_LT(waited.elapsed(), qint64(handover::kQuitWaitMs));
     QVERIFY(!QFile::exists(settings(u"a"_qs)));
 }
 

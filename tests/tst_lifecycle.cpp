@@ -36,6 +36,16 @@ using testfiles::writeAll;
 
 namespace {
 
+// Lets what the window deferred to the loop (hiding itself to the tray) run, however slow the
+// machine: a hide that did not come by then never comes.
+void runDeferred()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
 // The memo at start holds the joke and one line break after it.
 QString jokeAtStart(const QPlainTextEdit *memo)
 {
@@ -339,7 +349,7 @@ void TestLifecycle::minimizeHidesToTrayOnlyWithATray()
     // No tray: an ordinary minimize, the window is never hidden.
     CoolTrayIcon::setAvailabilityProbe([] { return false; });
     form->showMinimized();
-    QTest::qWait(50);
+    runDeferred();
     QVERIFY(form->isVisible());
     QVERIFY(form->isMinimized());
     form->N2->trigger();
@@ -376,7 +386,7 @@ void TestLifecycle::trayGoneShowsTheHiddenWindow()
 
     // With no tray a minimize stays a minimize; once one is back, hiding works again.
     form->showMinimized();
-    QTest::qWait(50);
+    runDeferred();
     QVERIFY(form->isVisible());
     form->N2->trigger();
     tray = true;
@@ -396,7 +406,7 @@ void TestLifecycle::trayGoneLeavesAShownWindowAlone()
     // Shown again, then minimized with no tray: the tray going changes neither.
     CoolTrayIcon::setAvailabilityProbe([] { return false; });
     form->showMinimized();
-    QTest::qWait(50);
+    runDeferred();
     emit form->CoolTrayIcon->trayWatch()->gone();
     QVERIFY(form->isVisible());
     QVERIFY(form->isMinimized());

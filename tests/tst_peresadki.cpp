@@ -1,4 +1,5 @@
 #include "peresadki.h"
+#include "sample.h"
 #include "search.h"
 
 #include <QTest>
@@ -170,8 +171,9 @@ void TestPeresadki::changeStopsInTableOrder()
     QCOMPARE(found.list.first().changes, (QList<QList<int>>{{16, 17, 18}}));
 }
 
-// Every ordered pair of the shipped table: what Find cannot answer, one or two changes do,
-// but for the listed pairs; every journey rides routes that call where it says.
+// Every ordered pair of the shipped table (a fixed sample of them under the sanitizers): what Find
+// cannot answer, one or two changes do, but for the listed pairs; every journey rides routes that
+// call where it says.
 void TestPeresadki::shippedTable()
 {
     const int n = int(shippedNames.size());
@@ -183,7 +185,7 @@ void TestPeresadki::shippedTable()
     int mostA = -1, mostB = -1, most = -1;  // the pair with the most two-change journeys left off
     for (int a = 0; a < n; ++a) {
         for (int b = 0; b < n; ++b) {
-            if (a == b)
+            if (a == b || !sample::walks(a, b, n))
                 continue;
             const Journeys found = network.journeys(a, b);
             const bool hasDirect = !search::commonRoutes(shipped, a, b).isEmpty();
@@ -223,23 +225,30 @@ void TestPeresadki::shippedTable()
             }
         }
     }
-    QCOMPARE(direct, 13384);
-    QCOMPARE(one, 57472);
-    QCOMPARE(two, 12942);
-    QCOMPARE(unjoinable, (QStringList{
-                             u"Выборгская → Дон-2"_qs,
-                             u"Выборгская → Турбаза \"Дон\""_qs,
-                             u"Дон-2 → Выборгская"_qs,
-                             u"Дон-2 → Одесская"_qs,
-                             u"Дон-2 → Рижская"_qs,
-                             u"Одесская → Дон-2"_qs,
-                             u"Одесская → Турбаза \"Дон\""_qs,
-                             u"Рижская → Дон-2"_qs,
-                             u"Рижская → Турбаза \"Дон\""_qs,
-                             u"Турбаза \"Дон\" → Выборгская"_qs,
-                             u"Турбаза \"Дон\" → Одесская"_qs,
-                             u"Турбаза \"Дон\" → Рижская"_qs,
-                         }));
+    const QStringList neverJoined{
+        u"Выборгская → Дон-2"_qs,
+        u"Выборгская → Турбаза \"Дон\""_qs,
+        u"Дон-2 → Выборгская"_qs,
+        u"Дон-2 → Одесская"_qs,
+        u"Дон-2 → Рижская"_qs,
+        u"Одесская → Дон-2"_qs,
+        u"Одесская → Турбаза \"Дон\""_qs,
+        u"Рижская → Дон-2"_qs,
+        u"Рижская → Турбаза \"Дон\""_qs,
+        u"Турбаза \"Дон\" → Выборгская"_qs,
+        u"Турбаза \"Дон\" → Одесская"_qs,
+        u"Турбаза \"Дон\" → Рижская"_qs,
+    };
+    if (sample::kWholeTable) {
+        QCOMPARE(direct, 13384);
+        QCOMPARE(one, 57472);
+        QCOMPARE(two, 12942);
+        QCOMPARE(unjoinable, neverJoined);
+    } else {
+        QVERIFY(direct > 0 && one > 0 && two > 0);
+        for (const QString &pair : std::as_const(unjoinable))
+            QVERIFY2(neverJoined.contains(pair), qPrintable(pair));
+    }
 
     const int from = int(shippedNames.indexOf(u"Бахметьева"_qs));
     const int to = int(shippedNames.indexOf(u"Репное"_qs));

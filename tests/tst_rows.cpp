@@ -1,4 +1,5 @@
 #include "rows.h"
+#include "sample.h"
 
 #include <QTest>
 
@@ -203,8 +204,8 @@ void TestRows::rowsKeepEveryJourney()
     QCOMPARE(kept.size(), all.list.size());
 }
 
-// Over every ordered pair of the shipped table: each journey in exactly one row, and as few rows as
-// a rider takes in at a glance for most one-change pairs.
+// Over every ordered pair of the shipped table (a fixed sample of them under the sanitizers): each
+// journey in exactly one row, and as few rows as a rider takes in at a glance for most one-change pairs.
 void TestRows::shippedTable()
 {
     stops::Table shipped;
@@ -214,6 +215,8 @@ void TestRows::shippedTable()
     std::vector<qsizetype> oneChangeRows;
     for (int a = 0; a < n; ++a) {
         for (int b = 0; b < n; ++b) {
+            if (!sample::walks(a, b, n))
+                continue;
             const Journeys all = network.journeys(a, b, kAll);
             const Rows rows = maker.rows(a, b);
             QCOMPARE(rows.outcome, all.outcome);
@@ -228,7 +231,9 @@ void TestRows::shippedTable()
                 QVERIFY(peresadki::journeyCount(rows.list) <= peresadki::kMaxTwoChangeRowJourneys);
         }
     }
-    QCOMPARE(oneChangeRows.size(), size_t(57472));
+    if (sample::kWholeTable)
+        QCOMPARE(oneChangeRows.size(), size_t(57472));
+    QVERIFY(!oneChangeRows.empty());
     QCOMPARE_LE(percentile(oneChangeRows, 0.5), 3);
     QCOMPARE_LE(percentile(oneChangeRows, 0.9), 15);
 }

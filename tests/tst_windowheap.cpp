@@ -34,9 +34,11 @@ qint64 heapInUse()
 #endif
 }
 
-constexpr int kWarmUp = 200;  // the caches of the style and the fonts fill during the first openings
-constexpr int kOpenings = 10000;
-constexpr qint64 kAllowedGrowth = 128 * 1024;  // a few bytes an opening at most: allocator noise
+constexpr int kWarmUp = 100;  // the caches of the style and the fonts fill during the first openings
+// A palette made afresh for each opening grows the heap by about 7 KB an opening, 3.5 MB over these
+// 500, against a flat heap (a few KB of allocator noise) when the windows give back what they took.
+constexpr int kOpenings = 600;
+constexpr qint64 kAllowedGrowth = 128 * 1024;
 
 }  // namespace
 

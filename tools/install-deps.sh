@@ -13,8 +13,8 @@ PACKAGES="$PACKAGES pkg-config libxcb1-dev libxcb-xfixes0-dev"
 PACKAGES="$PACKAGES clang libclang-rt-14-dev clang-format"
 # Desktop entry, metainfo and manual page checks; the installed-copy check under a private X server.
 PACKAGES="$PACKAGES desktop-file-utils appstream man-db xvfb xauth xdotool"
-# End-to-end suite: a private desktop session (X server, buses, accessibility registry, window manager, tray), input and window tools.
-PACKAGES="$PACKAGES python3 python3-pytest python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin xvfb openbox trayer xdotool wmctrl x11-utils x11-apps x11-xkb-utils x11-xserver-utils xkb-data"
+# End-to-end suite: private desktop sessions side by side (X server, buses, accessibility registry, window manager, tray), input and window tools.
+PACKAGES="$PACKAGES python3 python3-pytest python3-pytest-xdist python3-gi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin xvfb openbox trayer xdotool wmctrl x11-utils x11-apps x11-xkb-utils x11-xserver-utils xkb-data"
 # End-to-end suite on a dark colour scheme: Qt's GTK platform theme and the dark Adwaita theme.
 PACKAGES="$PACKAGES qt6-gtk-platformtheme gnome-themes-extra"
 # Native Wayland sessions for the program; the end-to-end suite's headless compositor, its StatusNotifier tray (Gio) and its pictures.

@@ -2,9 +2,11 @@
 scenario's context (and its failure report) as another.
 
 A run serves one kind of session in its own process (a process joins one accessibility bus for
-its lifetime); the scenarios of further kinds it selects run afterwards in a pytest process of
-their own each, whose outcome is this run's too."""
+its lifetime); the scenarios of further kinds it selects run meanwhile in a pytest process of
+their own each, whose outcome is this run's too. Under pytest-xdist (-n) every worker is such a
+process with a session of its own, and a run selects one kind (-m), as CTest's runs do."""
 
+import inspect
 import os
 import shutil
 import subprocess
@@ -30,6 +32,8 @@ OUTER_DESKTOP = ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_S
 
 KIND = pytest.StashKey[str]()
 ELSEWHERE = pytest.StashKey[dict]()
+OTHERS = pytest.StashKey[list]()
+UNMARKED = pytest.StashKey[list]()
 BUILD = pytest.StashKey[object]()
 
 
@@ -90,9 +94,24 @@ def cache_value(program, name):
     raise pytest.UsageError("no %s in a CMakeCache.txt above %s: pass it as an option" % (name, program))
 
 
+# What a scenario says when it opens a page or reads an address: such a scenario carries the
+# marker "address", which the build with other addresses runs again.
+ADDRESS_WORDS = ("ctx.site", "ctx.forum", "forum_link(", ".opened(")
+
+
+def pytest_itemcollected(item):
+    """Every scenario, before -k and -m choose: one that reads an address is marked so."""
+    if item.get_closest_marker("address") is None and \
+            any(word in inspect.getsource(item.function) for word in ADDRESS_WORDS):
+        item.config.stash.setdefault(UNMARKED, []).append(item.nodeid)
+
+
 @pytest.hookimpl(trylast=True)  # after -k and -m have chosen
 def pytest_collection_modifyitems(session, config, items):
     """Chooses the run's kind of session; what needs another kind waits for a process of its own."""
+    if config.stash.get(UNMARKED, []):
+        raise pytest.UsageError("these scenarios read an address or open a page, and lack the marker "
+                                "'address': %s" % ", ".join(config.stash[UNMARKED]))
     if config.option.collectonly or not items:
         return
     if not config.getoption("--program"):
@@ -115,33 +134,68 @@ def pytest_collection_modifyitems(session, config, items):
         items[:] = []
         return
     kind = desktops.PLAIN if desktops.PLAIN in by_kind else next(iter(by_kind))
+    if len(by_kind) > 1 and worker(config):
+        raise pytest.UsageError("with -n, select the scenarios of one kind of desktop (-m); these need %s"
+                                % ", ".join(sorted(by_kind)))
     config.stash[KIND] = kind
     config.stash[ELSEWHERE] = {k: [i.nodeid for i in its] for k, its in by_kind.items() if k != kind}
     items[:] = by_kind[kind]
 
 
-def pytest_sessionfinish(session, exitstatus):
-    """Runs each further kind's scenarios in a pytest process of its own."""
+def worker(config):
+    """The pytest-xdist worker this process is ("gw0", ...), or None outside such a run."""
+    return getattr(config, "workerinput", {}).get("workerid")
+
+
+def pytest_sessionstart(session):
+    """Starts each further kind's scenarios, once this run has chosen its own, beside it."""
+    session.config.stash[OTHERS] = []
+
+
+@pytest.hookimpl(trylast=True)
+def pytest_collection_finish(session):
     config = session.config
-    elsewhere = config.stash.get(ELSEWHERE, {})
+    if config.option.collectonly:
+        return
+    for kind, nodeids in config.stash.get(ELSEWHERE, {}).items():
+        config.stash[OTHERS].append((kind, start_kind(config, kind, nodeids)))
+
+
+def start_kind(config, kind, nodeids):
+    build = config.stash[BUILD]
+    argv = [sys.executable, "-m", "pytest", "--rootdir=%s" % config.rootpath, "-c", str(config.inipath),
+            "--program=" + build.program, "--source=" + build.source, "--artifacts=" + build.artifacts,
+            "--site=" + build.site, "--forum=" + build.forum,
+            "--program-version=" + build.version]
+    argv += ["--%s=%s" % (name, value) for name, value in
+             (("wine-run", build.wine_run), ("shell-restart", build.shell_restart)) if value]
+    if config.option.xmlpath:
+        argv.append("--junitxml=%s" % os.path.join(build.artifacts, "results-%s.xml" % kind))
+    argv += ["-v"] * max(config.option.verbose, 0) + nodeids
+    os.makedirs(build.artifacts, exist_ok=True)
+    log = open(os.path.join(build.artifacts, "run-%s.log" % kind), "w+b")
+    proc = subprocess.Popen(argv, cwd=str(config.rootpath), stdout=log, stderr=subprocess.STDOUT)
+    return proc, log
+
+
+def pytest_sessionfinish(session, exitstatus):
+    """Waits for each further kind's run and shows its output; its failure is this run's."""
+    config = session.config
+    others = config.stash.get(OTHERS, [])
     if session.shouldstop or exitstatus == pytest.ExitCode.INTERRUPTED:
-        elsewhere = {}  # -x stopped it, or the user did
+        for _, (proc, _) in others:  # -x stopped it, or the user did
+            proc.terminate()
     failed = []
-    for kind, nodeids in elsewhere.items():
-        build = config.stash[BUILD]
-        argv = [sys.executable, "-m", "pytest", "--rootdir=%s" % config.rootpath, "-c", str(config.inipath),
-                "--program=" + build.program, "--source=" + build.source, "--artifacts=" + build.artifacts,
-                "--site=" + build.site, "--forum=" + build.forum,
-                "--program-version=" + build.version]
-        argv += ["--%s=%s" % (name, value) for name, value in
-                 (("wine-run", build.wine_run), ("shell-restart", build.shell_restart)) if value]
-        if config.option.xmlpath:
-            argv.append("--junitxml=%s" % os.path.join(build.artifacts, "results-%s.xml" % kind))
-        argv += ["-v"] * max(config.option.verbose, 0) + nodeids
+    for kind, (proc, log) in others:
+        status = proc.wait()
+        log.seek(0)
         writer = config.get_terminal_writer()
         writer.line()
-        writer.sep("=", "desktop %r: a session of its own for %d scenario(s)" % (kind, len(nodeids)))
-        if subprocess.run(argv, cwd=str(config.rootpath), check=False).returncode != 0:
+        writer.sep("=", "desktop %r: a session of its own for %d scenario(s)"
+                   % (kind, len(config.stash[ELSEWHERE][kind])))
+        writer.write(log.read().decode("utf-8", "replace"))
+        log.close()
+        if status != 0:
             failed.append(kind)
     if failed:
         config.get_terminal_writer().sep("=", "failed on desktop(s): %s" % ", ".join(failed), red=True)
@@ -161,7 +215,8 @@ def desktop_session(request, build):
     for name in OUTER_DESKTOP:
         os.environ.pop(name, None)
     os.makedirs(build.artifacts, exist_ok=True)
-    suffix = "" if kind == desktops.PLAIN else "-" + kind
+    suffix = ("" if kind == desktops.PLAIN else "-" + kind) + \
+        ("-" + worker(request.config) if worker(request.config) else "")
     logs = os.path.join(build.artifacts, "session" + suffix)
     os.makedirs(logs, exist_ok=True)
     started = time.monotonic()

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """Checks that code of one platform sits in that platform's files: no `#if` on the platform in any other
-source of src/ or tests/ (a file named …_unix, _posix, _x11, _xdg, _dbus or _win is a platform's own)."""
+source of src/ or tests/ (a file named with a platform suffix of layout.py, …_unix, _win …, is a
+platform's own), and that README.md names every such suffix."""
 import re
 import sys
 from pathlib import Path
 
-PLATFORM_FILE = re.compile(r"_(posix|unix|win|x11|xdg|dbus)$")
+from layout import PLATFORM_FILE, PLATFORM_SUFFIXES
 PLATFORM_IF = re.compile(r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*\b(Q_OS_\w+|_WIN32|WIN32|__linux__|__unix__|__APPLE__)", re.M)
 
 
@@ -19,9 +20,12 @@ def main(argv):
             for m in PLATFORM_IF.finditer(p.read_text(encoding="utf-8")):
                 line = p.read_text(encoding="utf-8").count("\n", 0, m.start()) + 1
                 problems.append(f"{p.relative_to(root)}:{line}: {m.group(0).strip()}")
+    readme = (root / "README.md").read_text(encoding="utf-8")
+    problems += [f"README.md: the platform suffix _{suffix} is not named" for suffix in PLATFORM_SUFFIXES
+                 if f"`_{suffix}`" not in readme]
     for p in problems:
         print(p)
-    print(f"{len(problems)} platform conditions outside a platform's file")
+    print(f"{len(problems)} problems: platform conditions outside a platform's file, suffixes README.md does not name")
     return 1 if problems else 0
 
 

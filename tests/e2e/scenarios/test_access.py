@@ -1,6 +1,8 @@
 """The window used without the mouse: through the accessibility tree alone, as
 switch-access and dictation tools do, and with the keyboard alone."""
 
+import pytest
+
 from harness import a11y, a11y_act, poll, x11
 from harness.a11y import Role, State
 from scenarios.common import FIRST_STOP, SINGLE_MODE, check, equal, wait_box_text, wait_route_shown
@@ -29,6 +31,7 @@ def pick_route(p, code, nth=0):
                "row %d to be the list's selection" % rows[nth])
 
 
+@pytest.mark.address
 def test_search_through_accessibility_tree(ctx):
     """A whole search through the accessibility tree alone: stops set as text, Find and the links by their actions"""
     folder = ctx.folder()

@@ -1,5 +1,7 @@
 """The two web links at the bottom of the window."""
 
+import pytest
+
 from harness import a11y, poll, x11
 from harness.a11y import Role
 from scenarios.common import click_result, equal, forum_link, snapshot, wait_route_shown
@@ -39,6 +41,7 @@ def hover(p, caption):
         x11.pointer_to(x + dx, y)
 
 
+@pytest.mark.address
 def test_links_open_and_turn_red_under_mouse(ctx):
     """The program page and forum links open their addresses and turn red under the mouse"""
     folder = ctx.folder()

@@ -144,6 +144,7 @@ def tab_to_list(ctx, p, tabs, count):
     return said
 
 
+@pytest.mark.address
 @pytest.mark.orca
 def test_orca_one_stop_answer_and_its_only_route(ctx):
     """Orca: a one-stop search is heard with its count; its only route, terminals and links by keyboard"""
@@ -264,6 +265,7 @@ def journey_rows(win):
     return [a11y.name(i) for i in a11y.children(a11y.fresh(journeys))]
 
 
+@pytest.mark.address
 @pytest.mark.orca
 def test_orca_journeys_by_keyboard(ctx):
     """Orca: the journeys window opened by keyboard is heard with what it found; each journey with its routes and terminals; a route link opens once"""
@@ -322,6 +324,7 @@ def test_orca_journeys_by_keyboard(ctx):
     equal(folder.opened(), [[route_page(ctx, codes[0])], [route_page(ctx, codes[1])]], "addresses handed over")
 
 
+@pytest.mark.address
 @pytest.mark.orca
 def test_orca_left_click_opens_once(ctx):
     """Orca: its left click on a link in flat review opens the page once, even when it clicks again and presses"""

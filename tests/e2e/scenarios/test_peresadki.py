@@ -1,5 +1,7 @@
 """Journeys with changes: the link under "нет прямых" and the window it opens."""
 
+import pytest
+
 from harness import a11y, a11y_act, poll, x11
 from harness.a11y import Role, State
 from scenarios.common import SINGLE_MODE, check, choose_stop, equal, press, set_single_mode, wait_box_text
@@ -63,6 +65,7 @@ def find_without_direct_route(p):
     no_direct_route(p)
 
 
+@pytest.mark.address
 def test_journeys_through_pointer(ctx):
     """Under "нет прямых" the link opens the journeys; a code opens its page; Escape and a new Find close them"""
     folder = ctx.folder()
@@ -117,6 +120,7 @@ def test_journeys_through_pointer(ctx):
     no_direct_route(p)
 
 
+@pytest.mark.address
 def test_journeys_through_accessibility_tree(ctx):
     """The journeys through the accessibility tree alone: the link, a row chosen, a code and "Закрыть" by their actions"""
     folder = ctx.folder()

@@ -1,5 +1,7 @@
 """Route information: a clicked code and its terminals, and the route's web page."""
 
+import pytest
+
 from harness import poll
 from scenarios.common import (FIRST_STOP, FIRST_STOP_CODES, check, choose_stop, click_result, equal, find,
                               press, snapshot, wait_route_shown)
@@ -33,6 +35,7 @@ def test_route_click_shows_description(ctx):
     wait_route_shown(p, "7", "")
 
 
+@pytest.mark.address
 def test_route_code_opens_page(ctx):
     """A click on the shown code hands the route's page, in Latin letters, to the browser"""
     folder = ctx.folder()

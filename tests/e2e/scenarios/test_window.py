@@ -20,6 +20,7 @@ def about_text(p):
     return text
 
 
+@pytest.mark.address
 @pytest.mark.xembed
 def test_about_box_from_button_and_tray(ctx):
     """The About box shows the same four lines from the button and from the tray menu"""

@@ -43,6 +43,7 @@ def search_bah(ctx, p):
     check(dark_rows(p.screenshot(), *COUNT), "the count shows no text")
 
 
+@pytest.mark.address
 def test_windows_window_search_and_route_link(ctx):
     """Under Wine: the window with its title and size, a search, and the route link to the browser"""
     p = ctx.launch()
