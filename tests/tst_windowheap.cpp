@@ -11,7 +11,16 @@
 #include <QPushButton>
 #include <QTest>
 
+// GCC says AddressSanitizer is on by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZELTA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZELTA_ASAN 1
+#endif
+#endif
+
+#if defined(ZELTA_ASAN)
 #include <cstddef>
 // The sanitizer's runtime gives it; GCC ships no header for it.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -27,7 +36,7 @@ namespace {
 // Bytes handed out by the allocator and not yet given back, whichever allocator the build uses.
 qint64 heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ZELTA_ASAN)
     return qint64(__sanitizer_get_current_allocated_bytes());
 #else
     return qint64(mallinfo2().uordblks);
