@@ -3,18 +3,30 @@ read whole in their columns at the size it opens at, on the plain, the dark and 
 
 import pytest
 
-from harness import a11y, poll, x11
+from harness import a11y, a11y_act, poll, x11
 from harness.a11y import Role, State
 from scenarios.common import check, equal, stop_names
-from scenarios.test_peresadki import wait_in_place, x_window
+from scenarios.test_peresadki import wait_in_place
 
 LINK = "Как доехать с пересадкой"
 JOURNEYS = "Варианты с пересадкой"
 
 
-def open_journeys(ctx, a, b):
+def journeys_x_window(p):
+    """The journeys window's X window once mapped (xprop escapes the quotes of a stop's name)."""
+    def mapped():
+        for wid in x11.windows_of_pid(p.proc.pid):
+            if (x11.window_name(wid) or "").startswith("С пересадкой: ") and x11.map_state(wid) == "IsViewable":
+                return wid
+        return None
+    return poll.until(mapped, 5.0, "the journeys window to be mapped")
+
+
+def open_journeys(ctx, a, b, placed=True):
     """Starts the program on two stops no route joins, opens their journeys by the link; returns the
-    program, the window in the accessibility tree, its X window and its list."""
+    program, the window in the accessibility tree, its X window and its list. placed: wait until the
+    window's place on screen and in the accessibility tree agree (at 200 % they never do: the tree
+    gives the window's own pixels)."""
     names = stop_names(ctx)
     folder = ctx.folder()
     folder.write_options("[program]\nselect=0\nfirst=%d\nsecond=%d\n" % (names.index(a), names.index(b)))
@@ -22,11 +34,13 @@ def open_journeys(ctx, a, b):
     p.wait_results([], "нет прямых")
     link = poll.until(lambda: next((l for l in a11y.find_all(a11y.fresh(p.frame), Role.LINK, LINK)
                                     if a11y.has_state(l, State.SHOWING)), None), 5.0, "the link to show")
-    p.click_acc(link)
+    # By its action: at 200 % the pointer would need the window's place in device pixels.
+    a11y_act.do_action(link, "Press")
     title = "С пересадкой: %s → %s" % (a, b)
     win = p.wait_dialog(title)
-    wid = x_window(p, title)
-    wait_in_place(wid, win)
+    wid = journeys_x_window(p)
+    if placed:
+        wait_in_place(wid, win)
     journeys = a11y.find(win, Role.LIST, JOURNEYS)
     poll.until(lambda: current_row(journeys) is not None, 5.0, "the first row to be current")
     return p, win, wid, journeys
@@ -77,8 +91,8 @@ def test_journeys_window_stands_still_under_the_keys(ctx):
         check(inside(shown, place), "row %d %r is out of the list's view %r after %s" % (at, shown, place, key))
 
 
-def check_two_change_rows_whole(ctx):
-    p, win, wid, journeys = open_journeys(ctx, "Кафе \"Мельник\" (Лизюкова)", "Сельмаш")
+def check_two_change_rows_whole(ctx, placed=True):
+    p, win, wid, journeys = open_journeys(ctx, "Кафе \"Мельник\" (Лизюкова)", "Сельмаш", placed)
     wx, wy, ww, wh = x11.geometry(wid)
     sx, sy, sw, sh = x11.geometry(x11.root_window())
     ctx.step("the window at %d, %d: %d x %d on a %d x %d screen" % (wx, wy, ww, wh, sw, sh))
@@ -92,7 +106,7 @@ def check_two_change_rows_whole(ctx):
     ctx.step("the first row: %r" % first)
     # "Показать все" brings in the rest; still nothing to the side, nothing moved.
     show_all = a11y.find(win, Role.PUSH_BUTTON, "Показать все")
-    p.click_acc(show_all)
+    a11y_act.do_action(show_all, "Press")
     poll.until(lambda: len(a11y.children(a11y.fresh(journeys))) > 300, 5.0, "every row to join the list")
     equal(side_scroll_bars(win), [], "scroll bars to the side with every row listed")
     equal(tuple(a11y.extents(a11y.fresh(journeys))), tuple(place), "the list's place with every row listed")
@@ -112,4 +126,4 @@ def test_dark_scheme_journeys_window_two_change_rows_whole(ctx):
 @pytest.mark.scaled
 def test_scaled_screen_journeys_window_two_change_rows_whole(ctx):
     """At 200 % two-change rows read whole at the window's opening size, the window within the screen"""
-    check_two_change_rows_whole(ctx)
+    check_two_change_rows_whole(ctx, placed=False)
