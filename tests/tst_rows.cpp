@@ -341,10 +341,12 @@ void TestRows::shippedTable()
                          qPrintable(pair + u", row %1"_qs.arg(i)));
         }
     }
-    if (sample::kWholeTable)
+    // Figures of the whole table: a sample's median may fall either side.
+    if (sample::kWholeTable) {
         QCOMPARE(oneChangeRows.size(), size_t(57472));
-    QCOMPARE_LE(percentile(oneChangeRows, 0.5), 3);
-    QCOMPARE_LE(percentile(oneChangeRows, 0.9), 15);
+        QCOMPARE_LE(percentile(oneChangeRows, 0.5), 3);
+        QCOMPARE_LE(percentile(oneChangeRows, 0.9), 15);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRows)
