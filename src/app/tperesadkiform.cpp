@@ -366,16 +366,18 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
     QScrollArea *area = Legs[leg];
     area->setWidget(lines);  // and the lines of the row shown before go
     area->setVisible(!codes.isEmpty());
-    if (!codes.isEmpty())
-        area->setFixedHeight(legHeight(int(codes.size()), grid->verticalSpacing()));
+    if (codes.isEmpty())
+        return;
+    if (m_lineHeight == 0)
+        m_lineHeight = qMax(Codes[leg].first()->sizeHint().height(), Terminals[leg].first()->fontMetrics().height());
+    area->setFixedHeight(legHeight(int(codes.size()), grid->verticalSpacing()));
 }
 
 // A leg's height for its routes: a line each, up to kShownRoutes lines; past them it scrolls.
 int TPeresadkiForm::legHeight(int routes, int spacing) const
 {
-    const int line = qMax(LinkLabel(QStringLiteral("0")).sizeHint().height(), fontMetrics().height());
     const int shown = qMin(routes, kShownRoutes);
-    return shown * (line + qMax(0, spacing)) - qMax(0, spacing);
+    return shown * (m_lineHeight + qMax(0, spacing)) - qMax(0, spacing);
 }
 
 // The same link as the main window's beside the route it shows; the window it opens is the main window's.

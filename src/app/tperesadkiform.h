@@ -80,6 +80,7 @@ private:
     QStringList m_names;
     QString m_from, m_to;  // the stops' names
     ColumnRows *m_columns = nullptr;
+    int m_lineHeight = 0;  // of a route's line below the list, from the first one shown
     const stops::Table *m_table = nullptr;
     QVBoxLayout *m_layout = nullptr;  // the window's column, top to bottom
 };
