@@ -190,8 +190,8 @@ void BM_JourneysWorstPair(benchmark::State &state)
 }
 BENCHMARK(BM_JourneysWorstPair)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// Rows of every one-change pair, and the pairs with the most rows (one change) and the most
-// journeys (two changes): the slowest for the rows.
+// Rows of every one-change pair, the pair with the most rows of all (one change or two) and the
+// pair with the most two-change journeys: the slowest for the rows.
 struct RowFigures {
     std::vector<qsizetype> oneChangeRows;  // ascending
     std::pair<int, int> mostRows{-1, -1};
@@ -211,14 +211,16 @@ RowFigures rowFigures(const stops::Table &table, int stopCount)
                 mostJourneys = all.list.size();
                 f.mostTwoChangeJourneys = {a, b};
             }
-            if (all.outcome != peresadki::Outcome::OneChange)
+            if (all.outcome != peresadki::Outcome::OneChange && all.outcome != peresadki::Outcome::TwoChanges)
                 continue;
-            const qsizetype rows = maker.rows(a, b).list.size();
+            const peresadki::Rows found = maker.rows(a, b);
+            const qsizetype rows = found.list.size() + found.more.size();
             if (rows > mostRows) {
                 mostRows = rows;
                 f.mostRows = {a, b};
             }
-            f.oneChangeRows.push_back(rows);
+            if (all.outcome == peresadki::Outcome::OneChange)
+                f.oneChangeRows.push_back(rows);
         }
     }
     std::sort(f.oneChangeRows.begin(), f.oneChangeRows.end());
@@ -233,7 +235,8 @@ double percentile(const std::vector<qsizetype> &ascending, double p)
 }
 
 // What the journeys window will compute on opening: every journey of the pair, in rows, ordered
-// and cut. The counters give the rows of the one-change pairs: median, 90th percentile, largest.
+// and cut; 1: the pair with the most rows, 2: the pair with the most two-change journeys. The
+// counters also give the rows of the one-change pairs: median, 90th percentile, largest.
 void BM_RowsWorstPair(benchmark::State &state)
 {
     static stops::Table table;

@@ -1214,8 +1214,9 @@ void TestMainForm::findIsHeardWhereTheFocusIs_data()
     // The link to the journeys is out of earshot: the answer tells of them.
     QTest::newRow("two stops, no common route")
         << u"Бахметьева"_qs << u"Репное"_qs << u"нет прямых; есть варианты с пересадкой"_qs;
-    // Three changes apart: nothing the journeys window would offer, nothing to tell of.
-    QTest::newRow("two stops, no journey either") << u"Выборгская"_qs << u"Дон-2"_qs << u"нет прямых"_qs;
+    // Three changes apart: the result frame says that nothing joins them, and so does the answer.
+    QTest::newRow("two stops, no journey either")
+        << u"Выборгская"_qs << u"Дон-2"_qs << u"нет прямых; нет пути с одной или двумя пересадками"_qs;
 }
 
 // Find pressed from the keyboard: the answer reaches a screen reader as a notification that comes

@@ -136,7 +136,7 @@ void TestPeresadki::fixture_data()
     QTest::newRow("two changes") << 10 << 13 << Outcome::TwoChanges
                                  << QStringList{u"6 до «Лес», там 7 до «Дом», там 8"_qs};
     QTest::newRow("more change stops than named")
-        << 15 << 19 << Outcome::OneChange << QStringList{u"20 до «А1» или «А2» и ещё 1, там 21"_qs};
+        << 15 << 19 << Outcome::OneChange << QStringList{u"20 до «А1» или «А2» и ещё 1 остановка, там 21"_qs};
     QTest::newRow("trailing space: another route, so a change")
         << 6 << 8 << Outcome::OneChange << QStringList{u"65  до «Мостик», там 65"_qs};
     QTest::newRow("a route at both ends: no change") << 1 << 3 << Outcome::Direct << QStringList{};

@@ -1,4 +1,5 @@
 // The link "Как доехать с пересадкой" and the window it opens, on the real widgets (offscreen).
+#include "columnrows.h"
 #include "cooltrayicon.h"
 #include "linklabel.h"
 #include "messagebox.h"
@@ -151,8 +152,13 @@ private slots:
     void comesUpReadingItsJourneyOnce();
     void rowsTellTheirRoutesAndTerminals();
     void descriptionsFollowTheJourneyShown();
-    void twoChangesListedUpToThirtyAndCounted();
+    void twoChangesCutAndShownWhole_data();
+    void twoChangesCutAndShownWhole();
     void manyRoutesALineEachScrolled();
+    void standsStillAsTheCurrentRowMoves_data();
+    void standsStillAsTheCurrentRowMoves();
+    void rowsReadWholeInColumns_data();
+    void rowsReadWholeInColumns();
     void saysSoWhenNothingJoins();
     void looksLikeTheMainWindow();
 
@@ -264,6 +270,8 @@ void TestPeresadkiForm::windowListsTheJourneys()
     TPeresadkiForm *w = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), u"С пересадкой: Бахметьева → Репное"_qs);
+    QCOMPARE(w->Ends->text(), u"«Бахметьева» → «Репное»"_qs);
+    QVERIFY(w->Ends->isVisible());
     QVERIFY(w->isWindow());
     QCOMPARE(w->parentWidget(), form.get());
     QCOMPARE(w->Summary->text(), u"Прямых маршрутов нет. С одной пересадкой: 1 вариант в 1 строке."_qs);
@@ -278,6 +286,7 @@ void TestPeresadkiForm::windowListsTheJourneys()
     QVERIFY(!w->Legs[2]->isVisible());
     QVERIFY(!w->Changes[1]->isVisible());
     QVERIFY(!w->More->isVisible());
+    QVERIFY(!w->ShowAll->isVisible());
     QVERIFY(w->Note->isVisible());
     // The main window's result stays as Find left it.
     QCOMPARE(form->Label8->text(), u"нет прямых"_qs);
@@ -447,7 +456,7 @@ void TestPeresadkiForm::comesUpReadingItsJourneyOnce()
     QVERIFY(w);
     QAccessibleInterface *window = QAccessible::queryAccessibleInterface(w);
     QVERIFY(!w->More->isVisible());
-    QCOMPARE(standaloneTexts(window), (QStringList{w->Summary->text(), w->Note->text()}));
+    QCOMPARE(standaloneTexts(window), (QStringList{w->Ends->text(), w->Summary->text(), w->Note->text()}));
     QVERIFY(!w->Changes[0]->text().isEmpty());
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w->Journeys);
     for (SizedLabel *label : {w->Terminals[0].at(0), w->Terminals[1].at(0), w->Changes[0]}) {
@@ -457,7 +466,7 @@ void TestPeresadkiForm::comesUpReadingItsJourneyOnce()
     }
     // Another row shows labels of its own: they too are heard with their row only.
     w->Journeys->setCurrentRow(1);
-    QCOMPARE(standaloneTexts(window), (QStringList{w->Summary->text(), w->Note->text()}));
+    QCOMPARE(standaloneTexts(window), (QStringList{w->Ends->text(), w->Summary->text(), w->Note->text()}));
 }
 
 void TestPeresadkiForm::accessibilityTree()
@@ -564,8 +573,20 @@ void TestPeresadkiForm::descriptionsFollowTheJourneyShown()
     QCOMPARE(description(three->Changes[1]), u"Где пересесть"_qs);
 }
 
-void TestPeresadkiForm::twoChangesListedUpToThirtyAndCounted()
+void TestPeresadkiForm::twoChangesCutAndShownWhole_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a click") << u"click"_qs;
+    QTest::newRow("Space") << u"space"_qs;
+    QTest::newRow("Return") << u"return"_qs;
+    QTest::newRow("the button's action") << u"action"_qs;
+}
+
+// The best ten rows at first, the rest said in one line; "Показать все" brings them into the same
+// list, by mouse, keyboard or assistive technology, and the window keeps its size.
+void TestPeresadkiForm::twoChangesCutAndShownWhole()
+{
+    QFETCH(QString, how);
     stops::Table table;
     const QStringList names = stops::load(manyMiddles(35), table);
     const peresadki::Rows found = peresadki::rows(table, 0, int(names.size()) - 1);
@@ -577,15 +598,52 @@ void TestPeresadkiForm::twoChangesListedUpToThirtyAndCounted()
     QCOMPARE(
         w.Summary->text(),
         u"Прямых маршрутов нет, с одной пересадкой тоже не доехать. С двумя пересадками: 35 вариантов в 35 строках."_qs);
-    QCOMPARE(w.Journeys->count(), 30);
-    // Equal in change stops: the codes decide, as the result list orders them ("M10" before "M2").
+    QCOMPARE(w.Journeys->count(), 10);
+    // Equal in every other way: the codes decide, as the result list orders them ("M10" before "M2").
     QCOMPARE(w.Journeys->item(0)->text(), u"A до «Въезд 0», там M0 до «Выезд 0», там B"_qs);
     QCOMPARE(w.Journeys->item(2)->text(), u"A до «Въезд 10», там M10 до «Выезд 10», там B"_qs);
     QVERIFY(w.More->isVisible());
-    QCOMPARE(w.More->text(), u"И ещё 5 вариантов в 5 строках с двумя пересадками."_qs);
+    QCOMPARE(w.More->text(), u"И ещё 25 вариантов в 25 строках с двумя пересадками."_qs);
+    QVERIFY(w.ShowAll->isVisible());
+    QCOMPARE(w.ShowAll->text(), u"Показать все"_qs);
     QCOMPARE(w.Codes[2].at(0)->text(), u"B"_qs);
     QVERIFY(w.Codes[2].at(0)->isVisible());
     QCOMPARE(w.Changes[1]->text(), u"пересадка: «Выезд 0»"_qs);
+
+    const QSize size = w.size();
+    const QRect list(w.Journeys->mapTo(&w, QPoint()), w.Journeys->size());
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    if (how == u"click") {
+        QTest::mouseClick(w.ShowAll, Qt::LeftButton);
+    } else if (how == u"action") {
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(w.ShowAll);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), u"Показать все"_qs);
+        QVERIFY(!button->text(QAccessible::Description).isEmpty());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    } else {
+        // By Tab from the list, before the links of the row shown.
+        QTest::keyClick(w.Journeys, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.ShowAll);
+        QTest::keyClick(w.ShowAll, how == u"space" ? Qt::Key_Space : Qt::Key_Return);
+    }
+    QTRY_COMPARE(w.Journeys->count(), 35);  // an action's press comes as a click a moment later
+    QStringList all;
+    for (const peresadki::Row &row : found.list + found.more)
+        all.append(peresadki::describe(row, names));
+    QCOMPARE(rows(w.Journeys), all);
+    QVERIFY(!w.More->isVisible());
+    QVERIFY(!w.ShowAll->isVisible());
+    // The reader goes on at the first row that was left off, in the list, which did not move.
+    QCOMPARE(w.Journeys->currentRow(), 10);
+    QCOMPARE(QApplication::focusWidget(), w.Journeys);
+    QCOMPARE(shownCodes(&w), peresadki::codesOf(found.more.first()));
+    QVERIFY(w.Journeys->viewport()->rect().contains(w.Journeys->visualItemRect(w.Journeys->item(10))));
+    QCOMPARE(QRect(w.Journeys->mapTo(&w, QPoint()), w.Journeys->size()), list);
+    QCOMPARE(w.size(), size);
+    QTest::keyClick(w.Journeys, Qt::Key_End);
+    QCOMPARE(shownCodes(&w), peresadki::codesOf(found.more.last()));
 }
 
 // Every route of a big row has a line of its own with its terminals; the leg scrolls, Tab walks
@@ -596,7 +654,7 @@ void TestPeresadkiForm::manyRoutesALineEachScrolled()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCOMPARE(w->Journeys->count(), 1);
-    QCOMPARE(w->Journeys->item(0)->text(), u"R0, R1, R10 … до «Пересадка», там Z"_qs);
+    QCOMPARE(w->Journeys->item(0)->text(), u"R0, R1, R10 и ещё 9 маршрутов до «Пересадка», там Z"_qs);
     QCOMPARE(w->Summary->text(), u"Прямых маршрутов нет. С одной пересадкой: 12 вариантов в 1 строке."_qs);
     QCOMPARE(w->Codes[0].size(), 12);
     QCOMPARE(w->Terminals[0].size(), 12);
@@ -627,22 +685,174 @@ void TestPeresadkiForm::manyRoutesALineEachScrolled()
     QCOMPARE(QApplication::focusWidget(), w->CloseButton);
 }
 
-void TestPeresadkiForm::saysSoWhenNothingJoins()
+void TestPeresadkiForm::standsStillAsTheCurrentRowMoves_data()
 {
-    // The shipped table's own: Выборгская and Дон-2 are not joined with two changes.
-    TPeresadkiForm *w = openJourneys(u"Выборгская"_qs, u"Дон-2"_qs);
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    // The pair with the most one-change rows; a pair whose rows differ much in their legs; the
+    // pair with the most rows of all, two changes, all of them shown.
+    QTest::newRow("one change, 152 rows") << u"Никитинская библиотека"_qs << u"Театральная"_qs;
+    QTest::newRow("one change, legs of every size")
+        << u"Ж/Д техникум"_qs << u"Московский проспект (ул. 45 Стрелковой дивизии)"_qs;
+    QTest::newRow("two changes, every row shown") << u"Кафе \"Мельник\" (Лизюкова)"_qs << u"Сельмаш"_qs;
+}
+
+// Down, Up, Page Down, End and Home move the current row: the list, the details and the window keep
+// their size and place, and the current row stays in the list's view.
+void TestPeresadkiForm::standsStillAsTheCurrentRowMoves()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QVERIFY(stop(a) >= 0 && stop(b) >= 0);
+    TPeresadkiForm *w = openJourneys(a, b);
     QVERIFY(w);
-    QCOMPARE(w->Summary->text(), u"Между этими остановками нет пути даже с двумя пересадками."_qs);
-    QCOMPARE(w->Journeys->count(), 0);
-    QVERIFY(!w->Journeys->isVisible());
-    QVERIFY(w->Codes[0].isEmpty());
-    QVERIFY(!w->Legs[0]->isVisible());
-    QVERIFY(!w->Note->isVisible());
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    QCOMPARE(QApplication::focusWidget(), w->CloseButton);
-    QTest::mouseClick(w->CloseButton, Qt::LeftButton);
-    QTRY_VERIFY(!shown());
+    if (w->ShowAll->isVisible())
+        QTest::mouseClick(w->ShowAll, Qt::LeftButton);
+    QVERIFY(w->Journeys->count() > 20);
+    const auto place = [](QWidget *widget) { return QRect(widget->mapTo(widget->window(), QPoint()), widget->size()); };
+    const QRect list = place(w->Journeys), details = place(w->Details);
+    const QSize size = w->size();
+    QList<Qt::Key> keys(30, Qt::Key_Down);
+    keys += QList<Qt::Key>(5, Qt::Key_Up);
+    keys += QList<Qt::Key>(4, Qt::Key_PageDown);
+    keys += {Qt::Key_End, Qt::Key_Up, Qt::Key_Home, Qt::Key_PageDown, Qt::Key_Down};
+    int previous = w->Journeys->currentRow();
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        QTest::keyClick(w->Journeys, keys.at(k));
+        QApplication::processEvents();  // a layout pass, should the details ask for another size
+        const int current = w->Journeys->currentRow();
+        const QString at = u"key %1, row %2"_qs.arg(k).arg(current);
+        // Each key did move the row, where it had to go.
+        switch (keys.at(k)) {
+        case Qt::Key_Down:
+            QCOMPARE(current, previous + 1);
+            break;
+        case Qt::Key_Up:
+            QCOMPARE(current, previous - 1);
+            break;
+        case Qt::Key_PageDown:
+            QVERIFY2(current > previous + 1, qPrintable(at));
+            break;
+        case Qt::Key_End:
+            QCOMPARE(current, w->Journeys->count() - 1);
+            break;
+        default:
+            QCOMPARE(current, 0);
+        }
+        previous = current;
+        QVERIFY2(place(w->Journeys) == list, qPrintable(at));
+        QVERIFY2(place(w->Details) == details, qPrintable(at));
+        QVERIFY2(w->size() == size, qPrintable(at));
+        QVERIFY2(w->Journeys->viewport()->rect().contains(w->Journeys->visualItemRect(w->Journeys->currentItem())),
+                 qPrintable(at));
+        // The details below are the current row's, inside their place.
+        QVERIFY2(w->Journeys->item(current)->text().startsWith(w->Codes[0].at(0)->text()), qPrintable(at));
+        for (int leg = 0; leg < TPeresadkiForm::kMaxLegs; ++leg) {
+            if (w->Legs[leg]->isVisible())
+                QVERIFY2(w->Details->rect().contains(
+                             QRect(w->Legs[leg]->mapTo(w->Details, QPoint()), QSize(w->Legs[leg]->width(), 1))),
+                         qPrintable(at));
+        }
+    }
+}
+
+void TestPeresadkiForm::rowsReadWholeInColumns_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("one change") << u"Карла Маркса"_qs << u"ТЮЗ"_qs << 3;
+    QTest::newRow("two changes, the longest rows") << u"Кафе \"Мельник\" (Лизюкова)"_qs << u"Сельмаш"_qs << 5;
+}
+
+// The rows stand in columns that line up, each part read whole in its column, with no scroll to the
+// side, within the screen; the list reads each row as one sentence, its columns in order.
+void TestPeresadkiForm::rowsReadWholeInColumns()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, columns);
+    TPeresadkiForm *w = openJourneys(a, b);
+    QVERIFY(w);
+    if (w->ShowAll->isVisible())
+        QTest::mouseClick(w->ShowAll, Qt::LeftButton);
+    auto *delegate = qobject_cast<ColumnRows *>(w->Journeys->itemDelegate());
+    QVERIFY(delegate);
+    QCOMPARE(delegate->widths().size(), columns);
+    const QFontMetrics fm = w->Journeys->fontMetrics();
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w->Journeys);
+    for (int row = 0; row < w->Journeys->count(); ++row) {
+        const QStringList parts = w->Journeys->item(row)->data(ColumnRows::kPartsRole).toStringList();
+        QCOMPARE(parts.size(), columns);
+        const QRect rect = w->Journeys->visualItemRect(w->Journeys->item(row));
+        for (qsizetype c = 0; c < parts.size(); ++c) {
+            const QRect needs = fm.boundingRect(QRect(0, 0, delegate->widths().at(c), 1 << 20), Qt::TextWordWrap,
+                                                parts.at(c));
+            QVERIFY2(needs.width() <= delegate->widths().at(c) && needs.height() <= rect.height(),
+                     qPrintable(u"row %1, column %2: %3 needs %4 x %5 px, has %6 x %7"_qs.arg(row)
+                                    .arg(c)
+                                    .arg(parts.at(c))
+                                    .arg(needs.width())
+                                    .arg(needs.height())
+                                    .arg(delegate->widths().at(c))
+                                    .arg(rect.height())));
+        }
+        const QString heard = list->tableInterface()->cellAt(row, 0)->text(QAccessible::Name);
+        QCOMPARE(heard, w->Journeys->item(row)->text());
+        QVERIFY2(heard.startsWith(parts.first()), qPrintable(heard));
+        qsizetype from = 0;
+        for (const QString &part : parts) {
+            const qsizetype at = heard.indexOf(part, from);
+            QVERIFY2(at >= from, qPrintable(part));
+            from = at + part.size();
+        }
+        QCOMPARE(from, heard.size());
+    }
+    // Every column whole in the list's view, no scroll bar to the side, the window within the screen.
+    int right = 0;
+    for (const int width : delegate->widths())
+        right += width;
+    QVERIFY(w->Journeys->viewport()->width() >= right);
+    QVERIFY(!w->Journeys->horizontalScrollBar()->isVisible());
+    QCOMPARE(w->Journeys->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(w->screen()->availableGeometry().width() >= w->frameGeometry().width());
+}
+
+void TestPeresadkiForm::saysSoWhenNothingJoins()
+{
+    // The shipped table's own: Выборгская and Дон-2 are not joined with two changes. The main
+    // window says so in its result frame and offers no window to open.
+    chooseTwoStops(u"Выборгская"_qs, u"Дон-2"_qs);
+    QCOMPARE(form->Label8->text(), u"нет прямых"_qs);
+    QVERIFY(!form->Label12->isVisible());
+    QCOMPARE(form->descr->text(), u"нет пути с одной или двумя пересадками"_qs);
+    QVERIFY(form->descr->isVisible());
+    QVERIFY(form->GroupBox1->rect().contains(form->descr->geometry()));
+    QCOMPARE(form->number->text(), QString());
+    // Two stops joined again: the words go, the link comes back.
+    chooseTwoStops(u"Бахметьева"_qs, u"Репное"_qs);
+    QCOMPARE(form->descr->text(), QString());
+    QVERIFY(form->Label12->isVisible());
+
+    // A window made for such a pair all the same says so, with nothing to choose.
+    const int a = stop(u"Выборгская"_qs), b = stop(u"Дон-2"_qs);
+    stops::Table table;
+    const QStringList names = stops::loadShipped(table);
+    TPeresadkiForm w(peresadki::rows(table, a, b), names, a, b, form.get());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.Summary->text(), u"Между этими остановками нет пути даже с двумя пересадками."_qs);
+    QCOMPARE(w.Ends->text(), u"«Выборгская» → «Дон-2»"_qs);
+    QCOMPARE(w.Journeys->count(), 0);
+    QVERIFY(!w.Journeys->isVisible());
+    QVERIFY(w.Codes[0].isEmpty());
+    QVERIFY(!w.Details->isVisible());
+    QVERIFY(!w.Note->isVisible());
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(QApplication::focusWidget(), w.CloseButton);
 }
 
 void TestPeresadkiForm::looksLikeTheMainWindow()

@@ -89,10 +89,15 @@ StopBox *stopBoxOf(QLabel *label, QStringListModel *names, const char *name, int
     return box;
 }
 
-// "нет прямых" as heard: with word of the journeys with changes when there are any.
-QString noDirectHeard(const QString &shown, bool withChanges)
+// What the result frame says when nothing joins two stops, not even with changes.
+const QString kNoJourney = QStringLiteral("нет пути с одной или двумя пересадками");
+
+// "нет прямых" as heard for two stops: with word of the journeys with changes, or that there are none.
+QString noDirectHeard(const QString &shown, bool asked, bool withChanges)
 {
-    return withChanges ? shown + QStringLiteral("; есть варианты с пересадкой") : shown;
+    if (!asked)
+        return shown;
+    return shown + QStringLiteral("; ") + (withChanges ? QStringLiteral("есть варианты с пересадкой") : kNoJourney);
 }
 
 // Connects signal to a handler so that no exception it throws reaches Qt's event loop.
@@ -545,13 +550,16 @@ void TMainForm::Button1Click()
         m_journeyFrom = ComboBox1->selectedIndex();
         m_journeyTo = ComboBox2->selectedIndex();
         const auto isStop = [this](int i) { return i >= 0 && i < int(m_stopNames->rowCount()); };
-        const bool offered = !CheckBox1->isChecked() && !anyFound && isStop(m_journeyFrom) && isStop(m_journeyTo);
-        Label12->setVisible(offered);
+        const bool asked = !CheckBox1->isChecked() && !anyFound && isStop(m_journeyFrom) && isStop(m_journeyTo);
+        // No link to a window with nothing in it: the frame says so instead.
+        const bool joined = asked && hasJourneys(m_journeyFrom, m_journeyTo);
+        Label12->setVisible(joined);
+        if (asked && !joined)
+            descr->setText(kNoJourney);
         // The answer is heard where the rider is, without sending the focus to the list; the link
-        // after "нет прямых" is out of earshot, so the answer tells of it.
-        m_announcement->say(anyFound
-                                ? Label6->text() + u' ' + Label8->text()
-                                : noDirectHeard(Label8->text(), offered && hasJourneys(m_journeyFrom, m_journeyTo)));
+        // after "нет прямых" and the frame are out of earshot, so the answer tells of them.
+        m_announcement->say(anyFound ? Label6->text() + u' ' + Label8->text()
+                                     : noDirectHeard(Label8->text(), asked, joined));
     } catch (...) {
         // Find never reports: what was done before the error stays.
     }

@@ -1,5 +1,6 @@
 #include "tperesadkiform.h"
 
+#include "columnrows.h"
 #include "config.h"
 #include "linklabel.h"
 #include "returnpress.h"
@@ -11,10 +12,12 @@
 #include "webaddress.h"
 #include "windowpalette.h"
 #include "windowsystem.h"
+#include "wording.h"
 
 #include <QAccessible>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
@@ -24,20 +27,19 @@
 
 namespace {
 
-// "1 вариант", "2 варианта", "5 вариантов".
-QString variants(int n)
+// "8 вариантов в 1 строке": journeys and the rows they sit in.
+QString inRows(const QList<peresadki::Row> &rows)
 {
-    const int tens = n % 100, units = n % 10;
-    const char *ending = (tens >= 11 && tens <= 14) ? "ов" : units == 1 ? "" : (units >= 2 && units <= 4) ? "а" : "ов";
-    return QString::number(n) + QStringLiteral(" вариант") + QString::fromUtf8(ending);
+    return wording::counted(peresadki::journeyCount(rows), wording::Noun::Variant) + u' '
+           + wording::counted(int(rows.size()), wording::Noun::InRows);
 }
 
-// "в 1 строке", "в 3 строках": where the journeys sit in the list.
-QString inRows(int n)
-{
-    const bool one = n % 10 == 1 && n % 100 != 11;
-    return QStringLiteral("в ") + QString::number(n) + (one ? QStringLiteral(" строке") : QStringLiteral(" строках"));
-}
+// Rows the list shows at most before it scrolls, and at least when the screen is short.
+constexpr int kShownRows = 10;
+constexpr int kLeastShownRows = 3;
+// What a window's frame and title take of the screen beyond its contents, at the most.
+constexpr int kFrameWidth = 24;
+constexpr int kFrameHeight = 64;
 
 // A leg's routes, choice after choice.
 QStringList routesOf(const QList<QStringList> &leg)
@@ -70,6 +72,7 @@ public:
         : QListWidgetItem(peresadki::describe(row, names), list),
           m_codes(peresadki::codesOf(row))
     {
+        setData(ColumnRows::kPartsRole, peresadki::columnsOf(row, names));
     }
 
     QVariant data(int role) const override
@@ -101,6 +104,8 @@ TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &
     setObjectName(QStringLiteral("PeresadkiForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title(names.value(from), names.value(to)));
+    m_from = names.value(from);
+    m_to = names.value(to);
     // The main window's own colours and font, not the desktop's: legible under a dark scheme too.
     setPalette(windowPalette());
     setAutoFillBackground(true);
@@ -122,8 +127,7 @@ QString TPeresadkiForm::title(const QString &from, const QString &to)
 
 QString TPeresadkiForm::summary(const peresadki::Rows &found)
 {
-    const QString total = variants(peresadki::journeyCount(found.list) + peresadki::journeyCount(found.more)) + u' '
-                          + inRows(int(found.list.size() + found.more.size())) + u'.';
+    const QString total = inRows(found.list + found.more) + u'.';
     switch (found.outcome) {
     case peresadki::Outcome::OneChange:
         return QStringLiteral("Прямых маршрутов нет. С одной пересадкой: ") + total;
@@ -140,9 +144,19 @@ QString TPeresadkiForm::summary(const peresadki::Rows &found)
     return QStringLiteral("Через эту остановку не проходит ни один маршрут.");
 }
 
+QString TPeresadkiForm::moreText(const QList<peresadki::Row> &more)
+{
+    return QStringLiteral("И ещё ") + inRows(more) + QStringLiteral(" с двумя пересадками.");
+}
+
 void TPeresadkiForm::createControls()
 {
     m_layout = new QVBoxLayout(this);
+    // The title may be cut or not shown at all: the stops are named inside the window too.
+    Ends = new SizedLabel(u'«' + m_from + QStringLiteral("» → «") + m_to + u'»', this);
+    Ends->setObjectName(QStringLiteral("Ends"));
+    Ends->setWordWrap(true);
+    m_layout->addWidget(Ends);
     // A plain label of the window, tied to no control: a screen reader reads such texts of a
     // dialog as it comes up, so what was found is heard first while the focus stays on the list.
     Summary = new SizedLabel(summary(m_found), this);
@@ -162,6 +176,7 @@ void TPeresadkiForm::createControls()
     if (Journeys->count() > 0) {
         Journeys->setCurrentRow(0);
         Journeys->setFocus();
+        sizeToContent();  // with the first row's details in place
     } else {
         CloseButton->setFocus();
     }
@@ -175,28 +190,79 @@ void TPeresadkiForm::createJourneyList()
     Journeys->setAccessibleDescription(
         QStringLiteral("Выберите вариант, чтобы увидеть его маршруты и их конечные остановки"));
     Journeys->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (const peresadki::Row &j : std::as_const(m_found.list)) {
-        auto *row = new JourneyItem(j, m_names, Journeys);
-        row->setToolTip(row->text());
-    }
+    // Columns sized for every row, those left off the list too: the list never needs a side scroll.
+    Journeys->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Journeys->setUniformItemSizes(true);
+    m_columns = new ColumnRows(Journeys);
+    Journeys->setItemDelegate(m_columns);
+    addRows(m_found.list);
     Journeys->installEventFilter(this);
     Journeys->setVisible(!m_found.list.isEmpty());
-    Journeys->setMinimumSize(460, 160);
-    m_layout->addWidget(Journeys, 1);
+    m_layout->addWidget(Journeys);
 
-    More = new SizedLabel(QStringLiteral("И ещё ") + variants(peresadki::journeyCount(m_found.more)) + u' '
-                              + inRows(int(m_found.more.size())) + QStringLiteral(" с двумя пересадками."),
-                          this);
+    auto *line = new QHBoxLayout;
+    More = new SizedLabel(moreText(m_found.more), this);
     More->setObjectName(QStringLiteral("More"));
+    More->setWordWrap(true);
     More->setVisible(!m_found.more.isEmpty());
-    m_layout->addWidget(More);
+    line->addWidget(More, 1);
+    ShowAll = new QPushButton(QStringLiteral("Показать все"), this);
+    ShowAll->setObjectName(QStringLiteral("ShowAll"));
+    ShowAll->setAccessibleDescription(QStringLiteral("Добавить в список варианты, которые не показаны"));
+    ShowAll->setAutoDefault(false);
+    new ReturnPress(ShowAll);
+    ShowAll->setVisible(!m_found.more.isEmpty());
+    connect(ShowAll, &QPushButton::clicked, this, &TPeresadkiForm::showAllRows);
+    line->addWidget(ShowAll, 0, Qt::AlignTop);
+    // Their place stays when they go, so the details below do not move up.
+    for (QWidget *part : {static_cast<QWidget *>(More), static_cast<QWidget *>(ShowAll)}) {
+        QSizePolicy policy = part->sizePolicy();
+        policy.setRetainSizeWhenHidden(!m_found.more.isEmpty());
+        part->setSizePolicy(policy);
+    }
+    m_layout->addLayout(line);
+}
+
+void TPeresadkiForm::addRows(const QList<peresadki::Row> &rows)
+{
+    for (const peresadki::Row &j : rows) {
+        auto *row = new JourneyItem(j, m_names, Journeys);
+        row->setToolTip(row->text());
+        m_listed.append(j);
+    }
+}
+
+// The rows left off join the end of the list; the first of them becomes current, where the rider
+// goes on reading. The list keeps its size: its columns were made for these rows too.
+void TPeresadkiForm::showAllRows()
+{
+    if (m_found.more.isEmpty())
+        return;
+    const int first = Journeys->count();
+    addRows(m_found.more);
+    m_found.list += m_found.more;
+    m_found.more.clear();
+    Journeys->setFocus();
+    More->hide();
+    ShowAll->hide();
+    Journeys->setCurrentRow(first);
+    Journeys->scrollToItem(Journeys->item(first));
 }
 
 void TPeresadkiForm::createLegs()
 {
-    auto *legs = new QGridLayout;
+    // One place of fixed height for whatever row is shown; it scrolls when a row needs more room.
+    Details = new QScrollArea(this);
+    Details->setObjectName(QStringLiteral("Details"));
+    Details->setFocusPolicy(Qt::NoFocus);
+    Details->setFrameShape(QFrame::NoFrame);
+    Details->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Details->setWidgetResizable(true);
+    auto *inside = new QWidget;
+    auto *legs = new QGridLayout(inside);
+    legs->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < kMaxLegs; ++i) {
-        Legs[i] = new QScrollArea(this);
+        Legs[i] = new QScrollArea(inside);
         Legs[i]->setObjectName(QStringLiteral("Leg%1").arg(i + 1));
         // Not a stop of its own for Tab: the links inside are, and the area scrolls to each.
         Legs[i]->setFocusPolicy(Qt::NoFocus);
@@ -205,14 +271,17 @@ void TPeresadkiForm::createLegs()
         Legs[i]->setWidgetResizable(true);
         legs->addWidget(Legs[i], 2 * i, 0);
         if (i + 1 < kMaxLegs) {
-            Changes[i] = new SizedLabel({}, this);
+            Changes[i] = new SizedLabel({}, inside);
             Changes[i]->setObjectName(QStringLiteral("Change%1").arg(i + 1));
             Changes[i]->setWordWrap(true);
             Changes[i]->setShownBy(Journeys);  // heard with the row, as the terminals are
             legs->addWidget(Changes[i], 2 * i + 1, 0);
         }
     }
-    m_layout->addLayout(legs);
+    legs->setRowStretch(2 * kMaxLegs, 1);
+    Details->setWidget(inside);
+    Details->setVisible(!m_found.list.isEmpty());
+    m_layout->addWidget(Details);
 }
 
 void TPeresadkiForm::createNoteAndClose()
@@ -232,6 +301,8 @@ void TPeresadkiForm::createNoteAndClose()
     CloseButton->setAutoDefault(false);
     new ReturnPress(CloseButton);
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    // Room a line gives up when it goes, taken here: nothing above moves.
+    m_layout->addStretch(1);
     m_layout->addWidget(CloseButton, 0, Qt::AlignRight);
 }
 
@@ -239,7 +310,7 @@ void TPeresadkiForm::showSelected()
 {
     const QModelIndexList selected = Journeys->selectionModel()->selectedIndexes();
     const int index = selected.size() == 1 ? selected.first().row() : -1;
-    const peresadki::Row *row = index >= 0 && index < m_found.list.size() ? &m_found.list.at(index) : nullptr;
+    const peresadki::Row *row = index >= 0 && index < m_listed.size() ? &m_listed.at(index) : nullptr;
     // The links about to go must not take the keyboard focus with them.
     if (qobject_cast<LinkLabel *>(focusWidget()))
         Journeys->setFocus();
@@ -280,14 +351,15 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
         ends->setAccessibleDescription(terminals.isEmpty() ? QString() : QStringLiteral("Конечные остановки маршрута"));
         // Heard with the row already: not again as a text of the window when it comes up.
         ends->setShownBy(Journeys);
-        grid->addWidget(link, line, 0);
-        grid->addWidget(ends, line, 1);
+        ends->setWordWrap(true);  // a long one takes two lines rather than widen the window
+        grid->addWidget(link, line, 0, Qt::AlignTop);
+        grid->addWidget(ends, line, 1, Qt::AlignTop);
         Codes[leg].append(link);
         Terminals[leg].append(ends);
         if (m_table) {
             LinkLabel *all = routeStopsLink(code, lines);
             all->setObjectName(QStringLiteral("AllStops%1_%2").arg(leg + 1).arg(line + 1));
-            grid->addWidget(all, line, 2);
+            grid->addWidget(all, line, 2, Qt::AlignTop);
             AllStops[leg].append(all);
         }
     }
@@ -296,13 +368,16 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
     area->setVisible(!codes.isEmpty());
     if (codes.isEmpty())
         return;
-    // As tall as its lines up to kShownRoutes of them, as wide as the widest line: no line is cut.
-    const QSize whole = lines->sizeHint();
-    const int n = int(codes.size());
-    const int step = (whole.height() + grid->verticalSpacing()) / n;
-    const bool scrolled = n > kShownRoutes;
-    area->setFixedHeight(scrolled ? kShownRoutes * step - grid->verticalSpacing() : whole.height());
-    area->setMinimumWidth(whole.width() + (scrolled ? area->verticalScrollBar()->sizeHint().width() : 0));
+    if (m_lineHeight == 0)
+        m_lineHeight = qMax(Codes[leg].first()->sizeHint().height(), Terminals[leg].first()->fontMetrics().height());
+    area->setFixedHeight(legHeight(int(codes.size()), grid->verticalSpacing()));
+}
+
+// A leg's height for its routes: a line each, up to kShownRoutes lines; past them it scrolls.
+int TPeresadkiForm::legHeight(int routes, int spacing) const
+{
+    const int shown = qMin(routes, kShownRoutes);
+    return shown * (m_lineHeight + qMax(0, spacing)) - qMax(0, spacing);
 }
 
 // The same link as the main window's beside the route it shows; the window it opens is the main window's.
@@ -319,8 +394,9 @@ LinkLabel *TPeresadkiForm::routeStopsLink(const QString &code, QWidget *line)
 
 void TPeresadkiForm::chainTabOrder()
 {
-    // Line by line: a route's code, then its stops.
-    QWidget *previous = Journeys;
+    // "Показать все" beside the list first; then line by line: a route's code, then its stops.
+    QWidget::setTabOrder(Journeys, ShowAll);
+    QWidget *previous = ShowAll;
     for (int leg = 0; leg < kMaxLegs; ++leg) {
         for (qsizetype k = 0; k < Codes[leg].size(); ++k) {
             for (QWidget *link :
@@ -333,6 +409,56 @@ void TPeresadkiForm::chainTabOrder()
         }
     }
     QWidget::setTabOrder(previous, CloseButton);
+}
+
+// As wide as the rows need, within the screen's room; the list as tall as kShownRows rows and the
+// details as tall as the row with the most routes in each leg needs, so nothing moves or changes
+// its size as the current row does. A short screen takes rows off the list first.
+void TPeresadkiForm::sizeToContent()
+{
+    if (m_found.list.isEmpty())
+        return;
+    const QScreen *s = parentWidget() ? parentWidget()->screen() : screen();
+    const QRect room = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QList<peresadki::Row> all = m_found.list + m_found.more;
+    QList<QStringList> parts;
+    parts.reserve(all.size());
+    for (const peresadki::Row &row : all)
+        parts.append(peresadki::columnsOf(row, m_names));
+    const QMargins margins = m_layout->contentsMargins();
+    const int frame = 2 * Journeys->frameWidth();
+    const int scroll = all.size() > kLeastShownRows ? Journeys->verticalScrollBar()->sizeHint().width() : 0;
+    const int width = m_columns->fit(parts,
+                                     room.width() - kFrameWidth - margins.left() - margins.right() - frame - scroll);
+    Journeys->setMinimumWidth(width + frame + scroll);
+    Journeys->doItemsLayout();
+    const int rowHeight = qMax(1, Journeys->sizeHintForRow(0));
+    const auto listHeight = [&](int rows) { return rows * rowHeight + frame; };
+
+    // The details measured with each leg as tall as its most routes need.
+    const auto *grid = qobject_cast<QGridLayout *>(Legs[0]->widget() ? Legs[0]->widget()->layout() : nullptr);
+    const int spacing = grid ? grid->verticalSpacing() : 0;
+    for (int leg = 0; leg < kMaxLegs; ++leg) {
+        qsizetype most = 0;
+        for (const peresadki::Row &row : all)
+            most = qMax(most, row.legs.size() > leg ? routesOf(row.legs.at(leg)).size() : 0);
+        if (most > 0)
+            Legs[leg]->setFixedHeight(legHeight(int(most), spacing));
+    }
+    int shown = int(qMin<qsizetype>(all.size(), kShownRows));
+    Journeys->setFixedHeight(listHeight(shown));
+    const int details = Details->widget()->sizeHint().height();
+    Details->setFixedHeight(details);
+    m_layout->activate();
+    // A short screen: fewer rows, then a lower place for the details, which scrolls.
+    const int fits = room.height() - kFrameHeight;
+    for (int over = m_layout->totalSizeHint().height() - fits; over > 0 && shown > kLeastShownRows;
+         over = m_layout->totalSizeHint().height() - fits) {
+        shown = qMax(kLeastShownRows, shown - (over + rowHeight - 1) / rowHeight);
+        Journeys->setFixedHeight(listHeight(shown));
+    }
+    if (const int over = m_layout->totalSizeHint().height() - fits; over > 0)
+        Details->setFixedHeight(qMax(legHeight(kShownRoutes, spacing), details - over));
 }
 
 void TPeresadkiForm::placeOver(QWidget *owner, QPoint place)

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class ColumnRows;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
@@ -12,9 +13,10 @@ class QVBoxLayout;
 class LinkLabel;
 class SizedLabel;
 
-// The journeys with one or two changes between two stops, one row per way to ride; the row selected
-// shows each route's code and terminals, a line a route, and a code opens the route's page. Not
-// modal: it stands over the main window, which hides and shows it with itself.
+// The journeys with one or two changes between two stops, one row per way to ride, in columns; the
+// row selected shows each route's code and terminals below the list, a line a route, and a code
+// opens the route's page. The list and the details keep their size and place as the current row
+// moves. Not modal: it stands over the main window, which hides and shows it with itself.
 class TPeresadkiForm : public QDialog
 {
     Q_OBJECT
@@ -32,10 +34,15 @@ public:
     static QString title(const QString &from, const QString &to);
     // What the window says above the rows: how many journeys in how many rows, or that there are none.
     static QString summary(const peresadki::Rows &found);
+    // The line under the list while rows are left off it: how many journeys in how many rows.
+    static QString moreText(const QList<peresadki::Row> &more);
 
+    SizedLabel *Ends = nullptr;  // the two stops, from and to
     SizedLabel *Summary = nullptr;
     QListWidget *Journeys = nullptr;
     SizedLabel *More = nullptr;
+    QPushButton *ShowAll = nullptr;  // "Показать все": the rows left off join the list
+    QScrollArea *Details = nullptr;  // the legs of the row shown, in a place of fixed height
     // Each leg of the row shown: its routes a line each, scrolled when there are many.
     QScrollArea *Legs[kMaxLegs] = {};
     QList<LinkLabel *> Codes[kMaxLegs];
@@ -55,17 +62,25 @@ protected:
 private:
     void createControls();
     void createJourneyList();
+    void addRows(const QList<peresadki::Row> &rows);
+    void showAllRows();
     void createLegs();
+    void sizeToContent();
     void createNoteAndClose();
     void placeOver(QWidget *owner, QPoint place);
     void showSelected();
     void showLeg(int leg, const QStringList &codes);
+    int legHeight(int routes, int spacing) const;
     LinkLabel *routeStopsLink(const QString &code, QWidget *line);
     void chainTabOrder();
     void tellCurrentJourney();
 
     peresadki::Rows m_found;
+    QList<peresadki::Row> m_listed;  // the rows of the list, in its order
     QStringList m_names;
+    QString m_from, m_to;  // the stops' names
+    ColumnRows *m_columns = nullptr;
+    int m_lineHeight = 0;  // of a route's line below the list, from the first one shown
     const stops::Table *m_table = nullptr;
     QVBoxLayout *m_layout = nullptr;  // the window's column, top to bottom
 };

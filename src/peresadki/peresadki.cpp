@@ -1,6 +1,7 @@
 #include "peresadki.h"
 
 #include "search.h"
+#include "wording.h"
 
 #include <algorithm>
 #include <bit>
@@ -228,7 +229,7 @@ QString describeStops(const QList<int> &stops, const QStringList &names)
         quoted.append(u'«' + names.value(stops.at(i)) + u'»');
     QString text = quoted.join(QStringLiteral(" или "));
     if (stops.size() > kNamedStops)
-        text += QStringLiteral(" и ещё ") + QString::number(stops.size() - kNamedStops);
+        text += QStringLiteral(" и ещё ") + wording::counted(int(stops.size() - kNamedStops), wording::Noun::Stop);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "rows.h"
 
 #include "search.h"
+#include "wording.h"
 
 #include <algorithm>
 #include <array>
@@ -72,32 +73,44 @@ struct SetHash {
 QString describeLeg(const QList<QStringList> &choices)
 {
     QStringList named;
-    for (qsizetype i = 0; i < choices.size() && i < kNamedChoices; ++i)
-        named.append(choices.at(i).join(QStringLiteral(" или ")));
+    qsizetype left = 0;  // routes of the choices not named
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        if (i < kNamedChoices)
+            named.append(choices.at(i).join(QStringLiteral(" или ")));
+        else
+            left += choices.at(i).size();
+    }
     QString text = named.join(QStringLiteral(", "));
-    if (choices.size() > kNamedChoices)
-        text += QStringLiteral(" …");
+    if (left > 0)
+        text += QStringLiteral(" и ещё ") + wording::counted(int(left), wording::Noun::Route);
     return text;
 }
 
-// The change-stop counts of a row, weakest change first: a rider's journey is as good as its worst change.
-std::vector<qsizetype> strengths(const Row &row)
-{
-    std::vector<qsizetype> n;
-    for (const QList<int> &c : row.changes)
-        n.push_back(c.size());
-    std::sort(n.begin(), n.end());
-    return n;
-}
+// A number of the form num / den, compared exactly: the waits of two rows may tie.
+struct Fraction {
+    qint64 num = 0;
+    qint64 den = 1;
+    bool operator<(const Fraction &o) const { return num * o.den < o.num * den; }
+    bool operator==(const Fraction &o) const { return num * o.den == o.num * den; }
+};
 
-qsizetype routeCount(const Row &row)
+// What orders the rows, best first.
+struct Order {
+    Fraction wait;                     // the sum over the legs of 1 / the leg's choices
+    std::array<int, 2> busiest{};      // routes at each change's busiest stop, weaker change first
+    std::array<qsizetype, 2> stops{};  // change stops of each change, weaker change first
+    std::array<int, 3> ranks{};        // each leg's first code in the result list's order
+};
+
+bool before(const Order &x, const Order &y)
 {
-    qsizetype n = 0;
-    for (const QList<QStringList> &leg : row.legs) {
-        for (const QStringList &choice : leg)
-            n += choice.size();
-    }
-    return n;
+    if (!(x.wait == y.wait))
+        return x.wait < y.wait;
+    if (x.busiest != y.busiest)
+        return x.busiest > y.busiest;
+    if (x.stops != y.stops)
+        return x.stops > y.stops;
+    return x.ranks < y.ranks;
 }
 
 }  // namespace
@@ -235,30 +248,41 @@ void RowMaker::merge(std::vector<Group> &groups, int leg, Sets &sets)
     }
 }
 
-// The rows, best first: the weaker change's stops, then the stronger's, then the routes, then the
-// result list's order of the rows' first journeys.
+// The rows, best first: the least wait a rider faces, with lines equally frequent (a leg's wait as
+// 1 / its choices); then the busier stop to change at, then more stops to change at, the weaker
+// change deciding first; then the result list's order of the rows' first routes, leg by leg.
 std::vector<Row> RowMaker::ordered(std::vector<Group> groups, const Sets &sets,
                                    const std::vector<Changes> &changes) const
 {
-    using Key = std::array<qsizetype, 6>;
-    std::vector<std::pair<Key, Row>> keyed;
+    std::vector<std::pair<Order, Row>> keyed;
     keyed.reserve(groups.size());
     for (const Group &g : groups) {
         Row row = rowOf(g, sets, changes[size_t(g.key[0])]);
-        Key k{};
-        const std::vector<qsizetype> s = strengths(row);
-        for (size_t i = 0; i < s.size() && i < 2; ++i)
-            k[i] = -s[i];
-        k[2] = -routeCount(row);
+        Order k;
+        k.wait = Fraction{0, 1};
+        for (const QList<QStringList> &leg : std::as_const(row.legs)) {
+            const qint64 c = leg.size();
+            k.wait = Fraction{k.wait.num * c + k.wait.den, k.wait.den * c};
+        }
+        std::array<int, 2> busiest{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+        std::array<qsizetype, 2> stops{std::numeric_limits<qsizetype>::max(), std::numeric_limits<qsizetype>::max()};
+        for (qsizetype i = 0; i < row.changes.size() && i < 2; ++i) {
+            busiest[size_t(i)] = m_busy[size_t(row.changes.at(i).front())];
+            stops[size_t(i)] = row.changes.at(i).size();
+        }
+        std::sort(busiest.begin(), busiest.end());
+        std::sort(stops.begin(), stops.end());
+        k.busiest = busiest;
+        k.stops = stops;
         for (int leg = 0; leg < g.legs; ++leg) {
-            qsizetype lowest = std::numeric_limits<int>::max();
+            int lowest = std::numeric_limits<int>::max();
             sets.each(g.key[size_t(1 + leg)],
-                      [this, &lowest](int r) { lowest = std::min<qsizetype>(lowest, m_network.m_rank[size_t(r)]); });
-            k[size_t(3 + leg)] = lowest;
+                      [this, &lowest](int r) { lowest = std::min(lowest, m_network.m_rank[size_t(r)]); });
+            k.ranks[size_t(leg)] = lowest;
         }
         keyed.emplace_back(k, std::move(row));
     }
-    std::sort(keyed.begin(), keyed.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+    std::sort(keyed.begin(), keyed.end(), [](const auto &x, const auto &y) { return before(x.first, y.first); });
     std::vector<Row> rows;
     rows.reserve(keyed.size());
     for (auto &[k, row] : keyed)
@@ -283,15 +307,8 @@ Rows RowMaker::rows(int a, int b) const
     for (int leg = length - 1; leg > 0; --leg)
         merge(groups, leg, sets);
     std::vector<Row> made = ordered(std::move(groups), sets, changes);
-    size_t listed = made.size();
-    if (out.outcome == Outcome::TwoChanges) {
-        int held = journeyCount(made.front());
-        for (listed = 1; listed < made.size(); ++listed) {
-            held += journeyCount(made[listed]);
-            if (held > kMaxTwoChangeRowJourneys)
-                break;
-        }
-    }
+    const size_t listed = out.outcome == Outcome::TwoChanges ? std::min(made.size(), size_t(kListedTwoChangeRows))
+                                                             : made.size();
     for (size_t i = 0; i < made.size(); ++i)
         (i < listed ? out.list : out.more).append(std::move(made[i]));
     return out;
@@ -353,12 +370,22 @@ QStringList codesOf(const Row &row)
     return codes;
 }
 
+QStringList columnsOf(const Row &row, const QStringList &names)
+{
+    QStringList columns{describeLeg(row.legs.value(0))};
+    for (qsizetype i = 0; i < row.changes.size(); ++i) {
+        columns.append(QStringLiteral("до ") + describeStops(row.changes.at(i), names));
+        columns.append(QStringLiteral("там ") + describeLeg(row.legs.value(i + 1)));
+    }
+    return columns;
+}
+
 QString describe(const Row &row, const QStringList &names)
 {
-    QString text = describeLeg(row.legs.value(0));
-    for (qsizetype i = 0; i < row.changes.size(); ++i)
-        text += QStringLiteral(" до ") + describeStops(row.changes.at(i), names) + QStringLiteral(", там ")
-                + describeLeg(row.legs.value(i + 1));
+    const QStringList columns = columnsOf(row, names);
+    QString text = columns.value(0);
+    for (qsizetype i = 1; i < columns.size(); ++i)
+        text += (i % 2 == 1 ? QStringLiteral(" ") : QStringLiteral(", ")) + columns.at(i);
     return text;
 }
 

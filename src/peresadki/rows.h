@@ -23,12 +23,11 @@ struct Row {
 struct Rows {
     Outcome outcome = Outcome::NoStop;
     QList<Row> list;  // best first
-    QList<Row> more;  // rows past the cut, best first: not listed, but nothing is lost
+    QList<Row> more;  // rows past the cut, best first: shown when the rider asks, nothing is lost
 };
 
-// Rows of two-change journeys are listed while they hold this many journeys together; the
-// first row is listed whatever its size.
-inline constexpr int kMaxTwoChangeRowJourneys = kMaxTwoChangeJourneys;
+// Two-change rows listed at first; the rest are counted, and shown when asked for.
+inline constexpr int kListedTwoChangeRows = 10;
 
 // What rows need of one stop table: which route calls where, which routes are twins, their order,
 // how busy each stop is. Rows are grouped by route ids, and a row's text is made once per row.
@@ -68,12 +67,16 @@ int journeyCount(const Row &row);
 // Journeys the rows gather together.
 int journeyCount(const QList<Row> &rows);
 
-// Choices a row's leg names before "…".
+// Choices a row's leg names before it counts the routes left.
 inline constexpr int kNamedChoices = 3;
 // Codes of a row, leg by leg, in the order the row names them.
 QStringList codesOf(const Row &row);
-// A row as a rider reads it: "105, 1в, 21 или 89 … до «Цирк» или «Автовокзал», там 20м". A leg
-// names its first kNamedChoices choices and marks the rest with "…"; names are the stop names.
+// A row's parts as its columns show them: the first leg, then for each change "до" its stops and
+// "там" the next leg: {"105, 1в, 21 или 89 и ещё 4 маршрута", "до «Цирк» или «Автовокзал»", "там 20м"}.
+// A leg names its first kNamedChoices choices and counts the routes left; names are the stop names.
+QStringList columnsOf(const Row &row, const QStringList &names);
+// A row as a rider reads it, its columns in order: "105, 1в, 21 или 89 и ещё 4 маршрута до «Цирк»
+// или «Автовокзал», там 20м".
 QString describe(const Row &row, const QStringList &names);
 
 }  // namespace peresadki

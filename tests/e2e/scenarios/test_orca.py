@@ -284,7 +284,9 @@ def test_orca_journeys_by_keyboard(ctx):
     win = journeys_window(p)
     rows = journey_rows(win)
     check(len(rows) > 1, "expected several journeys, found %r" % rows)
-    summary = a11y.name(a11y.find_all(a11y.fresh(win), Role.LABEL)[0])
+    labels = [a11y.name(l) for l in a11y.find_all(a11y.fresh(win), Role.LABEL)]
+    equal(labels[0], "«15 квартал (ТЦ Московский проспект)» → «Бахметьева»", "the stops named in the window")
+    summary = labels[1]
     check(summary.startswith("Прямых маршрутов нет. С одной пересадкой: ") and summary.endswith(" в %d строках." % len(rows)),
           "the window's summary: %r" % summary)
     first = legs_heard_as(shown_legs(win), terminals)
@@ -308,6 +310,10 @@ def test_orca_journeys_by_keyboard(ctx):
     said = r.settle(mark)
     ctx.step("Down: Orca said %r" % (said,))
     check(heard(said, rows[1]), "the journey not heard: %r" % said)
+    # One sentence, its columns in order, heard once.
+    equal(sum(1 for u in said if rows[1] in u), 1, "times the journey is heard (%r)" % said)
+    check(" до " in rows[1] and rows[1].index(" до ") < rows[1].index(", там "),
+          "a row not in its columns' order: %r" % rows[1])
     check(second != first, "the two journeys are heard alike: %r" % second)
     check(codes[0] in terminals, "the first route %r has no terminals to hear" % codes[0])
 

@@ -10,6 +10,7 @@ from scenarios.test_orca import launch_heard, press_and_hear, reader, tab_to, ta
 
 NO_STOP = "нет такой остановки"
 WITH_CHANGES = "нет прямых; есть варианты с пересадкой"
+NO_JOURNEY = "нет прямых; нет пути с одной или двумя пересадками"
 
 
 def key_heard(ctx, key, until):
@@ -104,17 +105,17 @@ def test_orca_no_direct_route_tells_of_changes(ctx):
 
 
 @pytest.mark.orca
-def test_orca_no_direct_route_without_changes_is_only_that(ctx):
-    """Orca: two stops joined by no journey of up to two changes are heard as «нет прямых» alone, restored at start and after Find"""
+def test_orca_no_direct_route_without_changes_says_so(ctx):
+    """Orca: two stops joined by no journey of up to two changes are heard as «нет прямых» and that nothing joins them, restored at start and after Find"""
     folder = ctx.folder()
     # «Выборгская» and «Дон-2»: three changes apart, more than the journeys window offers.
     folder.write_options("[program]\nselect=0\nfirst=51\nsecond=84\n")
-    p, said = launch_heard(ctx, folder, until="нет прямых")
+    p, said = launch_heard(ctx, folder, until=NO_JOURNEY)
     p.wait_results([], "нет прямых")
-    equal([u.rstrip(".") for u in said if "нет прямых" in u], ["нет прямых"], "the restored answer heard")
+    equal([u.rstrip(".") for u in said if "нет прямых" in u], [NO_JOURNEY], "the restored answer heard")
     tab_to(ctx, p, Role.PUSH_BUTTON, "Найти", tabs=2)
-    said = key_heard(ctx, "Return", until="нет прямых")
-    equal([u.rstrip(".") for u in said], ["нет прямых"], "heard after Find")
+    said = key_heard(ctx, "Return", until=NO_JOURNEY)
+    equal([u.rstrip(".") for u in said], [NO_JOURNEY], "heard after Find")
 
 
 @pytest.mark.orca
