@@ -3,8 +3,8 @@
 gets a notice for, from the Qt features and the files it holds, and what its check catches.
 
 A small Qt source tree and prefix of the test's own show each rule; with a Qt source tree as
-build-qt.sh unpacks it (the first argument, or ZELTA_QT_SOURCE), its every attribution record
-must be decided on and every notice written from it."""
+build-qt.sh unpacks it (ZELTA_QT_SOURCE), and the Qt built from it (ZELTA_QT_PREFIX), its every
+attribution record must be decided on and every notice written from it."""
 
 import glob
 import json
@@ -55,7 +55,7 @@ class Notices(unittest.TestCase):
                                  "LicenseId": "IJG", "LicenseFiles": ["LICENSE", "ijg-license.txt"]},
                                 {"Id": "pixman", "Name": "Pixman", "LicenseFile": "LICENSE"}])
         self.prefix = os.path.join(self.root, "qt-6.4.2-mingw64-0123456789ab")
-        self.features({"zlib": True, "system_zlib": False, "jpeg": True, "system_jpeg": False})
+        self.features({"jpeg": True})
         self.folder = os.path.join(self.root, "folder")
         self.shipped(["zelta-voronezh.exe"] + QT_FILES)
 
@@ -69,8 +69,12 @@ class Notices(unittest.TestCase):
             for f in r.get("LicenseFiles") or [r["LicenseFile"]]:
                 write(os.path.join(where, f), "%s licence text, %s\n" % (r["Name"], f))
 
-    def features(self, on):
-        lines = ["#define QT_FEATURE_%s %s" % (k, "1" if v else "-1") for k, v in sorted(on.items())]
+    def features(self, on, leave_out=()):
+        """The config headers of a Qt with the features on, every other one the rules read off."""
+        every = {n: False for rule in notices.RULES.values() if isinstance(rule, tuple) for n in rule[1].names()}
+        every.update(on)
+        lines = ["#define QT_FEATURE_%s %s" % (k, "1" if v else "-1") for k, v in sorted(every.items())
+                 if k not in leave_out]
         write(os.path.join(self.prefix, "include", "QtCore", "6.4.2", "QtCore", "private", "qtcore-config_p.h"),
               "\n".join(lines) + "\n")
 
@@ -90,8 +94,7 @@ class Notices(unittest.TestCase):
         ]
         for what, features, left_out, expected in cases:
             with self.subTest(what):
-                self.features(dict({"zlib": True, "system_zlib": False, "jpeg": True, "system_jpeg": False},
-                                   **features))
+                self.features(dict({"jpeg": True}, **features))
                 self.shipped(["zelta-voronezh.exe"] + [f for f in QT_FILES if f not in left_out])
                 self.assertEqual(self.write_notices(), expected)
                 self.assertEqual(notices.check(self.folder), [])
@@ -116,6 +119,11 @@ class Notices(unittest.TestCase):
             with self.assertRaisesRegex(notices.Problem, "newlib"):
                 self.write_notices()
             shutil.rmtree(os.path.join(self.source, "src", "3rdparty", "newlib"))
+        with self.subTest("a feature a rule reads, missing from this Qt's headers"):
+            self.features({"jpeg": True}, leave_out=["system_zlib"])
+            with self.assertRaisesRegex(notices.Problem, "system_zlib"):
+                self.write_notices()
+            self.features({"jpeg": True})
         with self.subTest("a DLL from nowhere"):
             self.shipped(["zelta-voronezh.exe", "Qt6Core.dll", "zlib1.dll"])
             with self.assertRaisesRegex(notices.Problem, "zlib1.dll"):
@@ -176,9 +184,11 @@ class Notices(unittest.TestCase):
         """Every record of the tree decided on; with Qt configured as build-qt.sh configures it (the
         bundled copies, no PDF, Vulkan or Markdown reader), the notices of the libraries it bundles."""
         source = os.environ["ZELTA_QT_SOURCE"]
-        self.features({"zlib": True, "pcre2": True, "doubleconversion": True, "easingcurve": True,
-                       "cborstreamreader": True, "freetype": True, "harfbuzz": True, "png": True, "jpeg": True,
-                       "textmarkdownreader": False, "pdf": False, "vulkan": False})
+        # The Qt build-qt.sh built from it, when given (ZELTA_QT_PREFIX); else one configured alike.
+        self.prefix = os.environ.get("ZELTA_QT_PREFIX") or self.prefix
+        self.features({"regularexpression": True, "doubleconversion": True, "easingcurve": True,
+                       "cborstreamreader": True, "freetype": True, "harfbuzz": True, "png": True, "jpeg": True}) \
+            if not os.environ.get("ZELTA_QT_PREFIX") else None
         written = notices.write(self.folder, {}, self.prefix, source, "qt-source.tar.xz")
         for wanted in ("qt-zlib.txt", "qt-pcre2.txt", "qt-harfbuzz-ng.txt", "qt-freetype.txt", "qt-libpng.txt",
                        "qt-libjpeg.txt", "qt-unicode-character-database.txt", "qt.txt"):

@@ -39,28 +39,42 @@ QT_FILES = {
 }
 
 
+class Condition:
+    """When a record is built in: every feature of on set, none of off. The names are those of
+    the features in the config headers of the Qt that was built; one it does not have stops the
+    build, so a misspelt name cannot drop a notice."""
+
+    def __init__(self, on=(), off=()):
+        self.on, self.off = tuple(on), tuple(off)
+
+    def names(self):
+        return self.on + self.off
+
+    def holds(self, features):
+        return all(features[n] for n in self.on) and not any(features[n] for n in self.off)
+
+
+ALWAYS = Condition()
+
+
 def on(*names):
-    """A condition: every named Qt feature on."""
-    return lambda f: all(f.get(n, False) for n in names)
+    return Condition(on=names)
 
 
-def bundled(feature, system=None):
-    """A bundled library: its feature on and the system's copy not used instead."""
-    system = system or "system_" + feature
-    return lambda f: f.get(feature, False) and not f.get(system, False)
+def bundled(system, *needs):
+    """A bundled library: what needs it on, and the system's copy not used instead."""
+    return Condition(on=needs, off=[system])
 
-
-ALWAYS = lambda f: True  # noqa: E731 - one of the conditions, as on() and bundled() make them
 
 # Each record of qtbase's qt_attribution.json files: the Qt modules it is built into and when,
 # or why it is in none of the shipped files. A record missing here stops the build.
 RULES = {
     # Qt Core
-    "doubleconversion": (["core"], bundled("doubleconversion")),
+    "doubleconversion": (["core"], bundled("system_doubleconversion", "doubleconversion")),
     "easing": (["core"], on("easingcurve")),
-    "pcre2": (["core"], bundled("pcre2")),
-    "pcre2-sljit": (["core"], bundled("pcre2")),
-    "zlib": (["core"], bundled("zlib")),
+    "pcre2": (["core"], bundled("system_pcre2", "regularexpression")),
+    "pcre2-sljit": (["core"], bundled("system_pcre2", "regularexpression")),
+    "zlib": (["core"], bundled("system_zlib")),
     "tinycbor": (["core"], on("cborstreamreader")),
     "blake2": (["core"], ALWAYS),
     "md4": (["core"], ALWAYS),
@@ -73,13 +87,13 @@ RULES = {
     "unicode-character-database": (["core"], ALWAYS),
     "unicode-cldr": (["core"], ALWAYS),
     # Qt GUI
-    "freetype": (["gui"], bundled("freetype")),
-    "freetype-zlib": (["gui"], bundled("freetype")),
-    "freetype-bdf": (["gui"], bundled("freetype")),
-    "freetype-pcf": (["gui"], bundled("freetype")),
-    "harfbuzz-ng": (["gui"], bundled("harfbuzz")),
-    "libpng": (["gui"], bundled("png")),
-    "md4c": (["gui"], bundled("textmarkdownreader")),
+    "freetype": (["gui"], bundled("system_freetype", "freetype")),
+    "freetype-zlib": (["gui"], bundled("system_freetype", "freetype")),
+    "freetype-bdf": (["gui"], bundled("system_freetype", "freetype")),
+    "freetype-pcf": (["gui"], bundled("system_freetype", "freetype")),
+    "harfbuzz-ng": (["gui"], bundled("system_harfbuzz", "harfbuzz")),
+    "libpng": (["gui"], bundled("system_png", "png")),
+    "md4c": (["gui"], bundled("system_textmarkdownreader", "textmarkdownreader")),
     "grayraster": (["gui"], ALWAYS),
     "smooth-scaling-algorithm": (["gui"], ALWAYS),
     "xserverhelper": (["gui"], ALWAYS),
@@ -89,7 +103,7 @@ RULES = {
     "VulkanMemoryAllocator": (["gui"], on("vulkan")),
     "vulkan-xml-spec": (["gui"], on("vulkan")),
     # The JPEG plugin
-    "libjpeg": (["jpeg"], bundled("jpeg")),
+    "libjpeg": (["jpeg"], bundled("system_jpeg", "jpeg")),
     # In none of the shipped files.
     "extra-cmake-modules": "build scripts",
     "kwin": "build scripts",
@@ -121,7 +135,11 @@ class Problem(Exception):
 def qt_features(prefix):
     """The features the Qt in prefix was configured with: name -> on, from its config headers."""
     features = {}
-    for path in glob.glob(os.path.join(prefix, "include", "Qt*", "**", "qt*-config*.h"), recursive=True):
+    # The module's own (qtgui-config_p.h …) and the global ones (qconfig.h, qconfig_p.h), not the
+    # bootstrap tools' header.
+    for path in glob.glob(os.path.join(prefix, "include", "Qt*", "**", "q*config*.h"), recursive=True):
+        if not re.match(r"^(qconfig|qt\w+-config)(_p)?\.h$", os.path.basename(path)):
+            continue
         with open(path, encoding="utf-8") as f:
             for name, value in re.findall(r"^#define QT_FEATURE_(\w+) (-?1)\s*$", f.read(), re.M):
                 features[name] = value == "1"
@@ -176,6 +194,9 @@ def plan(files, origins, qt_prefix, qt_source, source_download):
     unknown = sorted({r.get("Id") for r in records} - set(RULES))
     if unknown:
         raise Problem("Qt's attribution records no rule decides on: %s" % ", ".join(unknown))
+    missing = sorted({n for rule in RULES.values() if isinstance(rule, tuple) for n in rule[1].names()} - set(features))
+    if missing:
+        raise Problem("%s: the rules read Qt features this Qt does not have: %s" % (qt_prefix, ", ".join(missing)))
     debian_version = read_text(os.path.join(qt_source, "debian", "changelog")).split("(", 1)[1].split(")", 1)[0]
 
     index = {}
@@ -195,7 +216,7 @@ def plan(files, origins, qt_prefix, qt_source, source_download):
             add(rel, QT_NOTICE, lambda shipped: qt_notice(qt_source, debian_version, source_download, shipped))
             for record in records:
                 rule = RULES[record["Id"]]
-                if isinstance(rule, tuple) and module in rule[0] and rule[1](features):
+                if isinstance(rule, tuple) and module in rule[0] and rule[1].holds(features):
                     add(rel, "qt-%s.txt" % safe_name(record["Id"]),
                         lambda shipped, r=record: bundled_notice(r, qt_source, source_download, shipped))
             continue
