@@ -120,7 +120,9 @@ test-windows: windows
 	cd $(WIN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The Windows downloads in dist/: the portable folder as a zip (the default build, settings beside
-# the program), the per-user installer of the installed build (settings in %APPDATA%), SHA256SUMS.
+# the program), the per-user installer of the installed build (settings in %APPDATA%), both with the
+# notices of the code of others they carry in licenses/, the source of that Qt from build-qt.sh's
+# cache (zelta-voronezh-<version>-qt-source.tar.xz), SHA256SUMS.
 WIN_INST_BUILD ?= build-windows-installed
 WIN_DIST_WORK  ?= build-windows-dist
 DIST_PACKAGES = nsis osslsigncode python3-pil
@@ -130,8 +132,9 @@ dist-windows:
 	ZELTA_CMAKE_ARGS=-DZELTA_INSTALLED_BUILD=ON sh tools/windows/build.sh $(WIN_INST_BUILD) -j $(JOBS) --target zelta-voronezh
 	/usr/bin/python3 tools/windows/dist.py --portable $(WIN_BUILD) --installed $(WIN_INST_BUILD) --work $(WIN_DIST_WORK)
 
-# Both downloads on a fresh Wine prefix: the folder unzipped and run, the installer run, run
-# again over itself, and the program removed; reports in $(WIN_DIST_WORK)/artifacts.
+# Both downloads on a fresh Wine prefix: their notices, the Qt source against Debian's, the folder
+# unzipped and run, the installer run, run again over itself, and the program removed; reports in
+# $(WIN_DIST_WORK)/artifacts.
 # They are signed with a throwaway certificate made for the run, and checked against it.
 WIN_TEST_CERT ?= $(WIN_DIST_WORK)/cert
 TEST_DIST_PACKAGES = liblnk-utils locales osslsigncode

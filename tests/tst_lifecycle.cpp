@@ -292,11 +292,12 @@ void TestLifecycle::aboutFromButtonAndTray()
         QCOMPARE(box.text, TMainForm::aboutText());
     }
     const QStringList lines = TMainForm::aboutText().split(u'\n');
-    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.size(), 5);
     QVERIFY(lines[0].startsWith(u"Идея, база данных, программирование - "_qs));
     QVERIFY(lines[1].startsWith(u"Программирование, поддержка в сети - "_qs));
     QCOMPARE(lines[2], u"Официальный сайт проекта - "_qs + buildconfig::hostOf(buildconfig::siteBase()));
     QCOMPARE(lines[3], u"Воронеж, 2009 год"_qs);
+    QVERIFY(lines[4].startsWith(u"Программа использует библиотеку Qt "_qs));
     QVERIFY(form->isVisible());
 }
 

@@ -1513,7 +1513,7 @@ void TestMainForm::messageBoxesCloseByReturn_data()
     QTest::newRow("error box, Return") << u"error"_qs << int(Qt::Key_Return) << int(Qt::NoModifier);
 }
 
-// The real boxes: the focused button takes Return as Space; About's single button is in Russian.
+// The real boxes: the focused button takes Return as Space; About's buttons are in Russian, OK first.
 void TestMainForm::messageBoxesCloseByReturn()
 {
     QFETCH(QString, box);
@@ -1543,9 +1543,10 @@ void TestMainForm::messageBoxesCloseByReturn()
         form->Button2Click();
     else
         errorbox::show(u"Ошибка"_qs);
-    QCOMPARE(captions.size(), 1);
     if (box == u"about")
-        QCOMPARE(captions, QStringList{u"ОК"_qs});  // Cyrillic О and К
+        QCOMPARE(captions, (QStringList{u"ОК"_qs, u"Лицензии"_qs}));  // Cyrillic О and К
+    else
+        QCOMPARE(captions, QStringList{u"ОК"_qs});
     QVERIFY(focused);
     QVERIFY(closedByKey);
 }

@@ -30,11 +30,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Latin words a Russian rider still reads: the program's own web addresses, and the Roman numbers
-// in the names of stops ("Вокзал Воронеж I").
+// Latin words a Russian rider still reads: the program's own web addresses, the Roman numbers
+// in the names of stops ("Вокзал Воронеж I"), and the names of Qt and its licence.
 QStringList allowedLatin()
 {
-    QStringList allowed{u"I"_s, u"II"_s};
+    // About names the library the program runs with and its licence by their own names.
+    QStringList allowed{u"I"_s, u"II"_s, u"Qt"_s, u"GNU"_s, u"LGPL"_s};
     for (const QString &base : {buildconfig::siteBase(), buildconfig::forumBase()})
         allowed += buildconfig::hostOf(base).split(u'.');
     return allowed;

@@ -8,6 +8,7 @@
 #include "errorbox.h"
 #include "jokes.h"
 #include "messagebox.h"
+#include "noticeswindow.h"
 #include "peresadki.h"
 #include "rows.h"
 #include "linklabel.h"
@@ -171,6 +172,9 @@ QString TMainForm::aboutText()
         QStringLiteral("Программирование, поддержка в сети - ") + QStringLiteral(ZELTA_SECOND_AUTHOR),
         QStringLiteral("Официальный сайт проекта - ") + asWritten(kSiteBase),
         QStringLiteral("Воронеж, 2009 год"),
+        // The library's licence asks that its use be said where the program says who made it.
+        QStringLiteral("Программа использует библиотеку Qt %1 на условиях лицензии GNU LGPL версии 3")
+            .arg(QString::fromLatin1(qVersion())),
     }
         .join(u'\n');
 }
@@ -468,7 +472,8 @@ void TMainForm::N1Click()
 void TMainForm::Button2Click()
 {
     // Its button in Russian, as the rest of the window speaks, whatever the toolkit's language.
-    messagebox::show(messagebox::Kind::Information, QStringLiteral("О программе"), aboutText());
+    messagebox::show(messagebox::Kind::Information, QStringLiteral("О программе"), aboutText(),
+                     {kNoticesCaption, [this] { NoticesWindow::present(this); }});
 }
 
 void TMainForm::N4Click()

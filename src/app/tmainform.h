@@ -47,8 +47,10 @@ public:
     explicit TMainForm(const FormOptions &options = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // The About text: the authors, the site and the year, one a line.
+    // The About text: the authors, the site and the year, one a line, then the Qt it runs with.
     static QString aboutText();
+    // About's button that shows the notices of the code of others the program runs with.
+    static inline const QString kNoticesCaption = QStringLiteral("Лицензии");
 
     // The window is closing or has closed (its settings written or tried).
     bool isClosing() const { return m_closed; }

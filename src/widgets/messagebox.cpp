@@ -24,7 +24,7 @@ std::optional<QFont> &boxFont()
 
 }  // namespace
 
-void show(Kind kind, const QString &title, const QString &text)
+void show(Kind kind, const QString &title, const QString &text, const Extra &extra)
 {
     if (presenter()) {
         presenter()(kind, title, text);
@@ -33,10 +33,17 @@ void show(Kind kind, const QString &title, const QString &text)
     const auto icon = kind == Kind::Error ? QMessageBox::Critical : QMessageBox::Information;
     QMessageBox box(icon, title, text, QMessageBox::Ok, QApplication::activeWindow());
     // Qt's Russian translation keeps the Latin "OK"; in Russian it is written in Cyrillic.
-    box.button(QMessageBox::Ok)->setText(kOk);
+    auto *ok = qobject_cast<QPushButton *>(box.button(QMessageBox::Ok));
+    ok->setText(kOk);
+    QPushButton *more = extra.caption.isEmpty() ? nullptr : box.addButton(extra.caption, QMessageBox::ActionRole);
+    // OK keeps the focus and Return, Escape closes the box as before.
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
     if (boxFont())
         box.setFont(*boxFont());
     box.exec();
+    if (more && box.clickedButton() == more && extra.action)
+        extra.action();
 }
 
 void useFont(const QFont &font)

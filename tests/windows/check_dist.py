@@ -3,11 +3,18 @@
 prefix and a private X desktop (Xvfb, openbox, trayer):
 
   files      the sums, the zip's one folder and its layout, the import walk (and that it catches
-             a missing and a stray DLL), the installer's Russian version record, the signatures
-             of the program and the installer by the run's certificate;
+             a missing and a stray DLL), a notice in licenses/ for every file of others' code
+             (and that the check catches a notice missing, unlisted or left over), the
+             installer's Russian version record, the signatures of the program and the
+             installer by the run's certificate;
+  qt-source  the Qt source download unpacked: Debian's source package of that Qt as
+             dpkg-source unpacks it anew, with the configure line and toolchain file of the
+             Qt the builds were made against;
   portable   the folder unzipped under a path of Cyrillic letters and spaces, the program
-             started, closed through "Выход", options.ini beside the .exe;
-  install    the installer's window in Russian, then a silent install: the files, the Start-menu
+             started, About's "Лицензии" opened from the keyboard and closed, the program
+             closed through "Выход", options.ini beside the .exe;
+  install    the installer's window in Russian, then a silent install: the files and their
+             notices, the Start-menu
              shortcut, the uninstall entry in user.reg; the program started through its
              shortcut and closed, its settings under %APPDATA%;
   running    with the installed program running, a silent upgrade ends it through --quit (its
@@ -27,6 +34,7 @@ Each step goes on through its checks and reports every one that fails; a step th
 fails with what it met. The last line says how many steps passed and failed."""
 
 import argparse
+import hashlib
 import os
 import shutil
 import signal
@@ -46,12 +54,13 @@ sys.dont_write_bytecode = True
 
 import check_resources  # noqa: E402
 import dll_imports  # noqa: E402
+import notices  # noqa: E402
 import winreg_text  # noqa: E402
-from dist import PLUGINS, TRANSLATIONS, cache_value  # noqa: E402
+from dist import PLUGINS, TRANSLATIONS, cache_value, qt_prefix, qt_work  # noqa: E402
 from harness import desktop, poll, x11  # noqa: E402
 from harness.program import TITLE  # noqa: E402
 from harness.wine import Prefix  # noqa: E402
-from scenarios_windows.test_windows import EXIT  # noqa: E402
+from scenarios_windows.test_windows import ABOUT, EXIT  # noqa: E402
 
 EXE = "zelta-voronezh.exe"
 UNINSTALLER = "uninstall.exe"
@@ -110,13 +119,16 @@ def find_window(proc):
     return None
 
 
-def run_and_exit(step, wine, argv, log_name, extra_env=None, cwd=None):
-    """Starts the program, waits for its window and closes it through "Выход"; its exit status."""
+def run_and_exit(step, wine, argv, log_name, extra_env=None, cwd=None, meanwhile=None):
+    """Starts the program, waits for its window, does meanwhile(wid) and closes it through
+    "Выход"; its exit status."""
     proc = wine.popen(argv, log_name, extra_env, cwd)
     try:
         wid = poll.until(lambda: find_window(proc), 90.0, "the window titled %r" % TITLE)
         x, y, w, h = x11.geometry(wid)
         step.note("window %#x, %d x %d" % (wid, w, h))
+        if meanwhile:
+            meanwhile(wid)
         x11.click_at(x + EXIT[0], y + EXIT[1])
         status = proc.wait(30)
         step.note("'Выход' clicked; ended with %d" % status)
@@ -234,7 +246,8 @@ def step_files(step, ctx):
     step.equal(out.returncode, 0, "sha256sum --check of SHA256SUMS")
     with open(os.path.join(ctx.dist, "SHA256SUMS"), encoding="ascii") as f:
         named = sorted(line.split()[1] for line in f if line.strip())
-    step.equal(named, sorted([os.path.basename(ctx.zip), os.path.basename(ctx.setup)]), "files SHA256SUMS names")
+    step.equal(named, sorted([os.path.basename(ctx.zip), os.path.basename(ctx.setup), os.path.basename(ctx.source)]),
+               "files SHA256SUMS names")
 
     with zipfile.ZipFile(ctx.zip) as z:
         step.equal(z.testzip(), None, "the first damaged member of the zip")
@@ -275,6 +288,7 @@ def step_files(step, ctx):
         found = dll_imports.check_folder(copy, EXE)
         step.check(any(named in p for p in found), "the walk names %s when %s: %s" % (named, what, found))
     shutil.rmtree(os.path.join(ctx.work, "spoilt"), ignore_errors=True)
+    check_notices(step, ctx, folder)
 
     # The installer speaks Russian: its version record is in Russian (0x0419) and names the program.
     record = subprocess.run(["wrestool", "-x", "--raw", "--type=16", ctx.setup], capture_output=True,
@@ -302,6 +316,141 @@ def step_files(step, ctx):
                    "the installer's signature fails against another certificate")
 
 
+def third_party(folder):
+    return [f for f in files_under(folder) if f not in notices.OWN and not f.startswith(notices.FOLDER + "/")]
+
+
+def check_notices(step, ctx, folder):
+    """A notice for each file of others' code, each naming its component, version, source and
+    licence; and the check catches a notice missing, a file left out of the index and a notice
+    left over for a file that is gone."""
+    step.equal(notices.check(folder), [], "the notices of the zip's folder")
+    index = notices.read_index(folder)
+    step.equal(sorted(index), sorted(third_party(folder)), "the files the notices' index lists")
+    step.note("notices: %s" % ", ".join(sorted({n for ns in index.values() for n in ns})))
+    for rel in ("Qt6Core.dll", "Qt6Gui.dll", "imageformats/qjpeg.dll", "libstdc++-6.dll", "libwinpthread-1.dll"):
+        step.note("%s: %s" % (rel, ", ".join(index.get(rel, []))))
+    qt = os.path.join(folder, notices.FOLDER, notices.QT_NOTICE)
+    if step.check(os.path.isfile(qt), "the notice of Qt"):
+        with open(qt, encoding="utf-8") as f:
+            text = f.read()
+        for wanted in ("Лицензия: LGPL-3.0-only", os.path.basename(ctx.source), "GNU LESSER GENERAL PUBLIC LICENSE",
+                       "GNU GENERAL PUBLIC LICENSE", "Upstream-Name: qtbase"):
+            step.check(wanted in text, "the notice of Qt says %r" % wanted)
+    for rel in third_party(folder):
+        for notice in index.get(rel, []):
+            with open(os.path.join(folder, notices.FOLDER, notice), encoding="utf-8") as f:
+                head = f.read().split("=" * 78, 1)[0]
+            for field in ("Компонент:", "Версия:", "Источник:", "Лицензия:"):
+                step.check(field in head, "%s names its %s" % (notice, field[:-1]))
+
+    def drop_line(d, rel):
+        path = os.path.join(d, notices.FOLDER, notices.INDEX)
+        with open(path, encoding="utf-8") as f:
+            kept = [line for line in f if not line.startswith(rel + ": ")]
+        with open(path, "w", encoding="utf-8") as f:
+            f.writelines(kept)
+    zlib = [n for n in index.get("Qt6Core.dll", []) if "zlib" in n]
+    faults = [
+        ("the notice of zlib removed", lambda d: [os.remove(os.path.join(d, notices.FOLDER, n)) for n in zlib],
+         zlib[0] if zlib else "zlib"),
+        ("Qt6Gui.dll left out of the index", lambda d: drop_line(d, "Qt6Gui.dll"), "Qt6Gui.dll"),
+        ("a DLL shipped with no notice", lambda d: shutil.copy(os.path.join(d, "Qt6Core.dll"),
+                                                              os.path.join(d, "zlib1.dll")), "zlib1.dll"),
+        ("the JPEG plugin gone, its library's notice left", lambda d: os.remove(os.path.join(d, "imageformats",
+                                                                                            "qjpeg.dll")),
+         "libjpeg"),
+    ]
+    for what, spoil, named in faults:
+        copy = os.path.join(ctx.work, "spoilt")
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(folder, copy)
+        spoil(copy)
+        found = notices.check(copy)
+        step.check(any(named in p for p in found), "the notices' check names %s when %s: %s" % (named, what, found))
+    shutil.rmtree(os.path.join(ctx.work, "spoilt"), ignore_errors=True)
+
+
+def tree_digest(root):
+    """Every entry under root: its path, kind, mode bits and content (or link target)."""
+    entries = {}
+    for d, dirs, files in os.walk(root):
+        for name in dirs + files:
+            path = os.path.join(d, name)
+            rel = os.path.relpath(path, root)
+            if os.path.islink(path):
+                entries[rel] = ("link", os.readlink(path))
+            elif os.path.isdir(path):
+                entries[rel] = ("dir",)
+            else:
+                h = hashlib.sha256()
+                with open(path, "rb") as f:
+                    for block in iter(lambda: f.read(1 << 20), b""):
+                        h.update(block)
+                entries[rel] = ("file", os.stat(path).st_mode & 0o111 != 0, h.hexdigest())
+    return entries
+
+
+def step_qt_source(step, ctx):
+    """The download unpacks to Debian's source package of the Qt the builds loaded, as
+    dpkg-source unpacks it anew from the .dsc build-qt.sh fetched, and to that Qt's own
+    configure line and toolchain file."""
+    unpacked = os.path.join(ctx.work, "qt-source")
+    os.makedirs(unpacked)
+    subprocess.run(["tar", "-xJf", ctx.source, "-C", unpacked], check=True)
+    tops = os.listdir(unpacked)
+    top = os.path.basename(ctx.source)[:-len(".tar.xz")]
+    step.equal(tops, [top], "the source download's top folder")
+    qt = qt_prefix(ctx.build)
+    tree, dsc = qt_work(qt)
+    inside = sorted(os.listdir(os.path.join(unpacked, top)))
+    step.equal(inside, sorted([os.path.basename(tree), "README.txt", "configure-line.txt", "mingw64.cmake"]),
+               "what the source download holds")
+    for name in ("configure-line.txt", "mingw64.cmake"):
+        step.equal(read_bytes(os.path.join(unpacked, top, name)), read_bytes(os.path.join(qt, name)),
+                   "%s as the Qt the builds loaded has it" % name)
+    step.equal(read_bytes(os.path.join(unpacked, top, "mingw64.cmake")),
+               read_bytes(os.path.join(ROOT, "tools", "windows", "mingw64.cmake")), "the toolchain file as the tree has it")
+    with open(os.path.join(qt, "configure-line.txt"), encoding="utf-8") as f:
+        line = f.read()
+    step.check(" -S " + tree + " " in line, "the configure line builds from the tree that was packed: %s" % line[:200])
+
+    fresh = os.path.join(ctx.work, "qt-fresh")
+    started = time.monotonic()
+    subprocess.run(["dpkg-source", "--no-check", "-x", dsc, fresh], check=True, capture_output=True)
+    step.note("%s unpacked anew in %.1f s" % (os.path.basename(dsc), time.monotonic() - started))
+    want, got = tree_digest(fresh), tree_digest(os.path.join(unpacked, top, os.path.basename(tree)))
+    missing = sorted(set(want) - set(got))
+    extra = sorted(set(got) - set(want))
+    differ = sorted(k for k in set(want) & set(got) if want[k] != got[k])
+    step.note("%d entries; %d missing, %d extra, %d different" % (len(want), len(missing), len(extra), len(differ)))
+    step.equal(missing[:10], [], "entries of Debian's source missing from the download")
+    step.equal(extra[:10], [], "entries in the download that Debian's source lacks")
+    step.equal(differ[:10], [], "entries that differ from Debian's source")
+    with open(os.path.join(fresh, ".pc", "applied-patches"), encoding="utf-8") as f:
+        step.note("patches applied: %d" % len(f.read().split()))
+    shutil.rmtree(unpacked, ignore_errors=True)
+    shutil.rmtree(fresh, ignore_errors=True)
+
+
+def open_notices(step, ctx, wid):
+    """About from its button, then "Лицензии" from the keyboard: Tab from "ОК", Space. The
+    window of the notices comes, and Escape closes it."""
+    x, y, _, _ = x11.geometry(wid)
+    x11.click_at(x + ABOUT[0], y + ABOUT[1])
+    about = poll.until(lambda: visible_windows("^О программе$"), 30.0, "the About box")[0]
+    press_in(about, "Tab")
+    press_in(about, "space")
+    window = poll.until(lambda: visible_windows("^Лицензии$"), 30.0, "the notices' window")[0]
+    w, h = x11.geometry(window)[2:]
+    step.note("'Лицензии' from the keyboard: window %#x, %d x %d" % (window, w, h))
+    step.check(not visible_windows("^О программе$"), "About closed as the notices opened")
+    time.sleep(1)  # the first notice drawn: a picture for the reports, not a check
+    x11.screenshot(window).save_png(os.path.join(ctx.artifacts, "notices.png"))
+    press_in(window, "Escape")
+    poll.until(lambda: not visible_windows("^Лицензии$"), 30.0, "the notices' window to close")
+
+
 def step_portable(step, ctx):
     wine = ctx.wine
     parent = wine.unix(PORTABLE_PARENT)
@@ -311,7 +460,7 @@ def step_portable(step, ctx):
     exe = PORTABLE_PARENT + "\\" + ctx.base + "\\" + EXE
     folder = os.path.join(parent, ctx.base)
     step.note("unzipped into %s" % PORTABLE_PARENT)
-    status = run_and_exit(step, wine, [exe], "portable.log")
+    status = run_and_exit(step, wine, [exe], "portable.log", meanwhile=lambda wid: open_notices(step, ctx, wid))
     step.equal(status, 0, "the exit status")
     options = os.path.join(folder, "options.ini")
     step.check(os.path.isfile(options), "options.ini beside the .exe in %s" % folder)
@@ -346,6 +495,7 @@ def check_installed(step, ctx):
                    "the installed program is the installed build, not the portable one")
         step.equal(dll_imports.check_folder(ctx.install_dir, EXE, [UNINSTALLER]), [],
                    "the import walk of the installed folder")
+        step.equal(notices.check(ctx.install_dir), [], "the notices of the installed folder")
 
     step.equal(state["shortcuts"], [APP + ".lnk"], "Start-menu shortcuts to the installed program")
     lnk = os.path.join(ctx.start_menu, APP + ".lnk")
@@ -363,6 +513,7 @@ def check_installed(step, ctx):
         uninstaller = '"%s\\%s"' % (ctx.install_dir_win, UNINSTALLER)
         wanted = {"DisplayName": APP, "DisplayVersion": ctx.version, "Publisher": PUBLISHER,
                   "URLInfoAbout": ctx.site,
+                  "HelpLink": ctx.install_dir_win + "\\licenses\\index.txt",
                   "DisplayIcon": exe + ",0", "InstallLocation": ctx.install_dir_win,
                   "UninstallString": uninstaller,
                   "QuietUninstallString": uninstaller + " /S _?=" + ctx.install_dir_win,
@@ -655,6 +806,8 @@ def main():
     ctx.base = "zelta-voronezh-%s-win64" % ctx.version
     ctx.zip = os.path.join(ctx.dist, ctx.base + ".zip")
     ctx.setup = os.path.join(ctx.dist, ctx.base + "-setup.exe")
+    ctx.source = os.path.join(ctx.dist, "zelta-voronezh-%s-qt-source.tar.xz" % ctx.version)
+    ctx.build = os.path.abspath(args.build)
     ctx.artifacts = os.path.abspath(args.artifacts)
     shutil.rmtree(ctx.artifacts, ignore_errors=True)
     os.makedirs(ctx.artifacts)
@@ -688,6 +841,7 @@ def main():
     session = desktop.Session(ctx.artifacts)
     try:
         files_ok = run("files", step_files)
+        run("qt-source", step_qt_source)
         session.start()
         # A fresh prefix of the run's own on plain wine, so nothing but the downloads' own folders
         # gives the program its DLLs and plugins. It is a Russian Windows, as the riders' are: Wine

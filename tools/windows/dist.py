@@ -1,18 +1,23 @@
 #!/usr/bin/python3
 """Makes the Windows downloads in dist/: the portable folder as a zip, the per-user installer
-(NSIS) and SHA256SUMS beside them.
+(NSIS), the source of the Qt they carry (the Corresponding Source its licence asks for) and
+SHA256SUMS beside them.
 
 The folder is laid out the way Qt's deployment tool lays one out: the program with the Qt and
 MinGW runtime DLLs beside it, the plugins in platforms/, styles/ and imageformats/. Which DLLs
 go in is read from the import tables (objdump -p), starting at the program and the plugins it
-loads, so the folder holds what they import and nothing else."""
+loads, so the folder holds what they import and nothing else. Its licenses/ folder holds a notice
+for each component of others' code in it (notices.py), written from what the folder holds."""
 
 import argparse
+import glob
 import hashlib
 import os
 import shutil
+import re
 import subprocess
 import sys
+import tarfile
 import time
 import zipfile
 
@@ -24,6 +29,7 @@ sys.path.insert(0, HERE)
 sys.dont_write_bytecode = True
 
 import dll_imports  # noqa: E402
+import notices  # noqa: E402
 import sign  # noqa: E402
 
 MINGW = "x86_64-w64-mingw32"
@@ -48,9 +54,30 @@ def cache_value(build, name):
     raise SystemExit("%s: no %s in CMakeCache.txt" % (build, name))
 
 
+def qt_prefix(build):
+    """The Qt for Windows a build was made against: build-qt.sh's prefix in its cache."""
+    return os.path.normpath(os.path.join(cache_value(build, "Qt6_DIR"), "..", "..", ".."))
+
+
+def qt_work(qt):
+    """build-qt.sh's work folder of that Qt: Debian's source package and the tree unpacked
+    from it (patches applied), which is what it was built from."""
+    m = re.match(r"qt-(.+)-mingw64-(\w+)$", os.path.basename(qt))
+    if not m:
+        raise SystemExit("%s: not a prefix build-qt.sh made" % qt)
+    work = os.path.join(os.path.dirname(qt), "work-%s-%s" % m.groups())
+    trees = [d for d in glob.glob(os.path.join(work, "qt6-base-*"))
+             if os.path.isfile(os.path.join(d, ".pc", "applied-patches"))]
+    dscs = glob.glob(os.path.join(work, "qt6-base_*.dsc"))
+    if len(trees) != 1 or len(dscs) != 1:
+        raise SystemExit("%s: expected one unpacked Qt source tree and one .dsc, found %s and %s"
+                         % (work, trees, dscs))
+    return trees[0], dscs[0]
+
+
 def search_dirs(build):
     """Where the DLLs we ship come from: Qt's bin and the compiler's runtime folders."""
-    qt = os.path.normpath(os.path.join(cache_value(build, "Qt6_DIR"), "..", "..", ".."))
+    qt = qt_prefix(build)
     dirs = [os.path.join(qt, "bin")]
     for dll in ("libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"):
         path = subprocess.run([MINGW + "-g++-posix", "-print-file-name=" + dll], capture_output=True,
@@ -88,9 +115,10 @@ def copy_stripped(source, target):
         shutil.copy2(_stripped[source], target)
 
 
-def stage(build, dest):
-    """Lays the folder out in dest from a Windows build directory."""
+def stage(build, dest, source_download):
+    """Lays the folder out in dest from a Windows build directory, with its notices."""
     qt, dirs = search_dirs(build)
+    origins = {}
     shutil.rmtree(dest, ignore_errors=True)
     os.makedirs(dest)
     # The program is built with debug information; the download carries none.
@@ -98,6 +126,8 @@ def stage(build, dest):
     todo = [os.path.join(dest, EXE)]
     for name in TRANSLATIONS:
         shutil.copy2(os.path.join(build, name), os.path.join(dest, name))
+        # The build's copy of the build machine's file: the notice is of the package it came from.
+        origins[name] = cache_value(build, "ZELTA_QT_TRANSLATION")
     for plugin in PLUGINS:
         target = os.path.join(dest, plugin)
         os.makedirs(os.path.dirname(target), exist_ok=True)
@@ -114,10 +144,18 @@ def stage(build, dest):
                 target = os.path.join(dest, os.path.basename(found))
                 copy_stripped(found, target)
                 shipped[name.lower()] = target
+                origins[os.path.basename(found)] = found
                 todo.append(target)
     problems = dll_imports.check_folder(dest, EXE)
     if problems:
         raise SystemExit("%s:\n  %s" % (dest, "\n  ".join(problems)))
+    try:
+        notices.write(dest, origins, qt, qt_work(qt)[0], source_download)
+    except notices.Problem as error:
+        raise SystemExit("%s: %s" % (dest, error))
+    problems = notices.check(dest)
+    if problems:
+        raise SystemExit("%s: notices:\n  %s" % (dest, "\n  ".join(problems)))
     return sorted(os.path.relpath(os.path.join(d, f), dest) for d, _, fs in os.walk(dest) for f in fs)
 
 
@@ -222,6 +260,59 @@ def make_installer(folder, files, work, out, version, site):
     subprocess.run(argv + [os.path.join(HERE, "installer.nsi")], check=True, env=env)
 
 
+SOURCE_README = """The source of the Qt in the Windows downloads of ЗЕЛТА Воронеж {version}
+
+{tree}/ is Debian's source package qt6-base {debian} as dpkg-source -x unpacks it, with Debian's
+patches applied (their list: {tree}/.pc/applied-patches). The downloads' Qt DLLs and plugins
+were built from it, on Debian with the MinGW-w64 cross compiler (posix threads), by this
+configure line (configure-line.txt; the folders in it are the build machine's) and the
+toolchain file it names (mingw64.cmake here):
+
+    cmake <configure line>
+    cmake --build <build folder>
+    cmake --install <build folder>
+
+Qt is licensed under the GNU Lesser General Public License, version 3: {tree}/LICENSES/.
+"""
+
+
+def write_qt_source(qt, out, version, when):
+    """The Corresponding Source of the Qt the downloads carry: the tree build-qt.sh built it from,
+    the configure line and the toolchain file, as one tar.xz of its own. The same tree and
+    time give the same archive."""
+    tree, _ = qt_work(qt)
+    top = os.path.basename(out)[:-len(".tar.xz")]
+    debian = os.path.basename(tree).split("-", 2)[2]
+    extra = os.path.join(os.path.dirname(out), top + ".extra")
+    shutil.rmtree(extra, ignore_errors=True)
+    os.makedirs(extra)
+    for name in ("configure-line.txt", "mingw64.cmake"):
+        shutil.copy2(os.path.join(qt, name), os.path.join(extra, name))
+    with open(os.path.join(extra, "README.txt"), "w", encoding="utf-8") as f:
+        f.write(SOURCE_README.format(version=version, tree=os.path.basename(tree), debian=debian))
+
+    def tidy(info):
+        info.uid = info.gid = 0
+        info.uname = info.gname = ""
+        info.mtime = when
+        return info
+
+    def add(tar, path, name):
+        tar.add(path, name, recursive=False, filter=tidy)
+        if os.path.isdir(path) and not os.path.islink(path):
+            for entry in sorted(os.listdir(path)):
+                add(tar, os.path.join(path, entry), name + "/" + entry)
+
+    raw = out[:-len(".xz")]
+    with tarfile.open(raw, "w", format=tarfile.PAX_FORMAT) as tar:
+        add(tar, tree, top + "/" + os.path.basename(tree))
+        for name in sorted(os.listdir(extra)):
+            add(tar, os.path.join(extra, name), top + "/" + name)
+    shutil.rmtree(extra)
+    subprocess.run(["xz", "-f", "-T3", "-6", raw], check=True)
+    return out
+
+
 def sha256(path):
     h = hashlib.sha256()
     with open(path, "rb") as f:
@@ -247,12 +338,14 @@ def main():
     version = cache_value(args.portable, "CMAKE_PROJECT_VERSION")
     site = cache_value(args.installed, "ZELTA_SITE_BASE")
     base = "zelta-voronezh-%s-win64" % version
+    source_name = "zelta-voronezh-%s-qt-source.tar.xz" % version
     os.makedirs(args.out, exist_ok=True)
     os.makedirs(args.work, exist_ok=True)
     zip_path = os.path.join(args.out, base + ".zip")
     setup_path = os.path.join(args.out, base + "-setup.exe")
     sums_path = os.path.join(args.out, "SHA256SUMS")
-    for old in (zip_path, setup_path, sums_path):
+    source_path = os.path.join(args.out, source_name)
+    for old in (zip_path, setup_path, sums_path, source_path):
         if os.path.exists(old):
             os.remove(old)
 
@@ -261,21 +354,27 @@ def main():
           "NOT SIGNED: no certificate given (set ZELTA_SIGN_PFX and ZELTA_SIGN_PASSWORD to sign)")
 
     portable = os.path.join(args.work, "portable", base)
-    files = stage(args.portable, portable)
+    files = stage(args.portable, portable, source_name)
     if pfx:
         sign.sign(os.path.join(portable, EXE), pfx, source_date(), site)
     write_zip(portable, base, zip_path, source_date())
     print("%s: %d files" % (zip_path, len(files)))
 
     installed = os.path.join(args.work, "installed")
-    installed_files = stage(args.installed, installed)
+    installed_files = stage(args.installed, installed, source_name)
     if pfx:
         sign.sign(os.path.join(installed, EXE), pfx, source_date(), site)
     make_installer(installed, installed_files, args.work, setup_path, version, site)
     print("%s: %d files" % (setup_path, len(installed_files)))
 
+    if qt_prefix(args.portable) != qt_prefix(args.installed):
+        raise SystemExit("the two builds carry different Qts: %s, %s" % (qt_prefix(args.portable),
+                                                                           qt_prefix(args.installed)))
+    write_qt_source(qt_prefix(args.installed), source_path, version, source_date())
+    print("%s: %d MB" % (source_path, os.path.getsize(source_path) // (1 << 20)))
+
     with open(sums_path, "w", encoding="ascii") as f:
-        for path in (zip_path, setup_path):
+        for path in (zip_path, setup_path, source_path):
             f.write("%s  %s\n" % (sha256(path), os.path.basename(path)))
     subprocess.run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=args.out, check=True)
     if not pfx:

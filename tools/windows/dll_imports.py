@@ -78,6 +78,8 @@ def check_folder(folder, exe, others=()):
     for f in files:
         if "/" not in f and f.lower().endswith(".qm"):
             continue  # Qt's translations, which the program loads from its own folder
+        if f.startswith("licenses/") and f.count("/") == 1 and f.lower().endswith(".txt"):
+            continue  # the notices of the components the folder ships
         if not f.lower().endswith((".dll", ".exe")):
             problems.append("%s is neither a program nor a library" % f)
         elif f.count("/") == 1 and f.lower().endswith(".dll"):

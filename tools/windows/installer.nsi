@@ -29,6 +29,7 @@ SetCompressor /SOLID lzma
 !define APPNAME "ЗЕЛТА Воронеж"
 !define EXE "zelta-voronezh.exe"
 !define UNINSTALLER "uninstall.exe"
+!define NOTICES "licenses"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\zelta-voronezh"
 
 Name "${APPNAME}"
@@ -46,6 +47,9 @@ SpaceTexts none
 !define MUI_WELCOMEFINISHPAGE_BITMAP "${BITMAP}"
 !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${BITMAP}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
+; The notices of the code of others the program carries, as its licences ask them to travel with it.
+!define MUI_FINISHPAGE_LINK "Лицензии Qt и других компонентов программы"
+!define MUI_FINISHPAGE_LINK_LOCATION "$INSTDIR\${NOTICES}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -244,6 +248,7 @@ Section
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${SITE}"
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\${NOTICES}\index.txt"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EXE},0"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'

@@ -134,7 +134,7 @@ def test_orca_title_on_request_and_about_in_russian(ctx):
     tab_until_heard(ctx, p, Role.PUSH_BUTTON, ABOUT)
     said = press_and_hear(ctx, "Return", until="ОК push button")  # Cyrillic О and К
     box = p.wait_dialog(ABOUT)
-    equal(p.dialog_buttons(box), ["ОК"], "About's buttons")
+    equal(sorted(p.dialog_buttons(box)), ["Лицензии", "ОК"], "About's buttons")
     equal(times_heard(said, "ОК push button"), 1, "times the Russian button is heard (%r)" % said)
     check(not any("OK" in u for u in said), "an English OK heard: %r" % said)
     ctx.step("Return on «ОК» closes it; the focus back on «О программе»")

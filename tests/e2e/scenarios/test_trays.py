@@ -90,7 +90,7 @@ def test_sni_menu_commands_and_minimize(ctx):
         item.click("О программе")
         box = p.wait_dialog("О программе")
         equal(p.dialog_text(box), from_button, "About text from the item's menu")
-        equal(p.dialog_buttons(box), ["ОК"], "buttons of the About box")
+        equal(sorted(p.dialog_buttons(box)), ["Лицензии", "ОК"], "buttons of the About box")
         close_message_box(p, box)
         still_shown(p, "after the About box")
 

@@ -121,7 +121,7 @@ def test_wayland_window_search_about_exit(ctx):
 
         ctx.step("\"О программе\" and its OK")
         lines = about_box(p).split("\n")
-        equal(len(lines), 4, "lines of the About text")
+        equal(len(lines), 5, "lines of the About text")
         equal(lines[3], "Воронеж, 2009 год", "About line 4")
 
         ctx.step("no tray: no icon anywhere, and the window stays where the compositor put it")

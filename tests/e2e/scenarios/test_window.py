@@ -4,6 +4,7 @@ import pytest
 
 from harness import a11y, poll, x11
 from harness.a11y import Role, State
+from harness.wayland import dialog_button, do_action
 from scenarios.common import (check, choose_stop, click_result, close_message_box, equal, exit_and_read,
                               host_of, find, is_hidden, is_shown, menu_entries, minimize_by_title_bar,
                               open_tray_menu, options_lines, press, set_single_mode, snapshot, stop_names,
@@ -15,7 +16,7 @@ ABOUT_TITLE = "О программе"
 def about_text(p):
     box = p.wait_dialog(ABOUT_TITLE)
     text = p.dialog_text(box)
-    equal(p.dialog_buttons(box), ["ОК"], "buttons of the About box")
+    equal(sorted(p.dialog_buttons(box)), ["Лицензии", "ОК"], "buttons of the About box")
     close_message_box(p, box)
     return text
 
@@ -23,18 +24,20 @@ def about_text(p):
 @pytest.mark.address
 @pytest.mark.xembed
 def test_about_box_from_button_and_tray(ctx):
-    """The About box shows the same four lines from the button and from the tray menu"""
+    """The About box shows the same five lines from the button and from the tray menu"""
     p = ctx.launch()
     ctx.step("\"О программе\" button")
     press(p, "О программе")
     from_button = about_text(p)
     lines = from_button.split("\n")
-    equal(len(lines), 4, "lines of the About text %r" % from_button)
+    equal(len(lines), 5, "lines of the About text %r" % from_button)
     for line, start in zip(lines[:2], ("Идея, база данных, программирование - ",
                                        "Программирование, поддержка в сети - ")):
         check(line.startswith(start) and len(line) > len(start), "About line %r" % line)
     equal(lines[2], "Официальный сайт проекта - " + host_of(ctx.site), "About line 3")
     equal(lines[3], "Воронеж, 2009 год", "About line 4")
+    check(lines[4].startswith("Программа использует библиотеку Qt ") and lines[4].endswith(" GNU LGPL версии 3"),
+          "About line 5 names Qt and its licence: %r" % lines[4])
     check(p.running() and is_shown(p), "the window went away with the About box")
 
     ctx.step("tray menu \"О программе\"")
@@ -129,3 +132,26 @@ def test_exit_paths_write_settings(ctx):
         equal(exit_and_read(p, how), 0, "exit code after %s" % how)
         equal(options_lines(folder), ["[program]", "select=" + mode, "first=%d" % names.index(stop),
                                       "second=%d" % second], "options.ini after exit by %s" % how)
+
+
+def test_about_opens_the_notices_through_the_tree(ctx):
+    """About's «Лицензии», pressed as a screen reader presses it, opens the notices: Qt's named in the list of components, its record read in the text; Escape closes them"""
+    p = ctx.launch()
+    ctx.step("\"О программе\", then its \"Лицензии\", pressed through the accessibility tree")
+    do_action(p.control(Role.PUSH_BUTTON, "О программе"), "Press")
+    box = p.wait_dialog(ABOUT_TITLE)
+    do_action(dialog_button(p, box, "Лицензии"), "Press")
+    window = p.wait_dialog("Лицензии")
+    poll.until(lambda: not any(a11y.name(d) == ABOUT_TITLE for d in p.dialogs()), 5.0, "About to close")
+
+    components = a11y.find(window, Role.LIST, "Компоненты")
+    names = [a11y.name(i) for i in a11y.children(a11y.fresh(components))]
+    ctx.step("components: %r" % names)
+    check(any(n.startswith("Qt ") for n in names), "Qt among the components: %r" % names)
+    text = a11y.text(a11y.find(window, Role.TEXT, "Текст лицензии"))
+    check("Upstream-Name: qtbase" in text, "the first notice is Qt's record: %r" % text[:200])
+
+    ctx.step("Escape closes the notices; the window stays")
+    x11.key("Escape")
+    poll.until(lambda: not p.dialogs(), 5.0, "the notices to close")
+    check(p.running() and is_shown(p), "the window went away with the notices")

@@ -19,6 +19,7 @@ LIST = (16, 232, 121, 259)
 COUNT = (152 + 126, 320 + 20, 60, 14)
 ROUTE_LINK = (152 + 16 + 6, 232 + 20 + 6)
 EXIT = (400 + 41, 560 + 12)
+ABOUT = (304 + 41, 560 + 12)
 BAHMETEVA = 21  # "Бахметьева", the stop "бах" completes to, in the table's order
 VGU = 35  # "ВГУ", the second stop of 12а in the table's order
 ROUTE_LINE = (152 + 16, 232 + 20, 300, 16)  # "Результат"'s line of the route code and its stops link
