@@ -2,22 +2,17 @@
 
 #include "config.h"
 #include "linklabel.h"
-#include "returnpress.h"
-#include "ownerfollower.h"
 #include "routeinfo.h"
 #include "routestops.h"
 #include "sizedlabel.h"
 #include "troutform.h"
 #include "webaddress.h"
-#include "windowpalette.h"
-#include "windowsystem.h"
 
 #include <QAccessible>
 #include <QEvent>
 #include <QGridLayout>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -92,27 +87,16 @@ private:
 }  // namespace
 
 TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to, QWidget *owner,
-                               QPoint place, const stops::Table *table)
-    : QDialog(owner),
+                               const stops::Table *table)
+    : OwnedWindow(owner, QStringLiteral("PeresadkiForm")),
       m_found(found),
       m_names(names),
       m_table(table)
 {
-    setObjectName(QStringLiteral("PeresadkiForm"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title(names.value(from), names.value(to)));
-    // The main window's own colours and font, not the desktop's: legible under a dark scheme too.
-    setPalette(windowPalette());
-    setAutoFillBackground(true);
-    if (owner)
-        setFont(owner->font());
     createControls();
-    if (owner) {
-        new OwnerFollower(this, owner);  // hidden to the tray with the main window, and back with it
-        placeOver(owner, place);
-    }
     showSelected();
-    shareWindowPalette(this);
+    ready();
 }
 
 QString TPeresadkiForm::title(const QString &from, const QString &to)
@@ -226,11 +210,8 @@ void TPeresadkiForm::createNoteAndClose()
     Note->setVisible(!m_found.list.isEmpty());
     m_layout->addWidget(Note);
 
-    CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
     // Return on a row must not close the window: the button takes it only while it has the focus.
-    CloseButton->setAutoDefault(false);
-    new ReturnPress(CloseButton);
+    CloseButton = button(QStringLiteral("Закрыть"), "CloseButton", {});
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     m_layout->addWidget(CloseButton, 0, Qt::AlignRight);
 }
@@ -261,7 +242,8 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
 {
     auto *lines = new QWidget;
     auto *grid = new QGridLayout(lines);
-    grid->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus mark around the links at the area's edges.
+    grid->setContentsMargins(2, 2, 2, 2);
     grid->setColumnStretch(1, 1);
     Codes[leg].clear();
     Terminals[leg].clear();
@@ -335,24 +317,6 @@ void TPeresadkiForm::chainTabOrder()
     QWidget::setTabOrder(previous, CloseButton);
 }
 
-void TPeresadkiForm::placeOver(QWidget *owner, QPoint place)
-{
-    // Where the owner asks, not in its middle as a dialog would stand, and inside the screen; on
-    // Wayland the compositor places windows.
-    if (windowsystem::onWayland())
-        return;
-    adjustSize();
-    QRect frame(owner->mapToGlobal(place), frameGeometry().size());
-    if (const QScreen *s = owner->screen()) {
-        const QRect room = s->availableGeometry();
-        frame.moveRight(qMin(frame.right(), room.right()));
-        frame.moveBottom(qMin(frame.bottom(), room.bottom()));
-        frame.moveLeft(qMax(frame.left(), room.left()));
-        frame.moveTop(qMax(frame.top(), room.top()));
-    }
-    move(frame.topLeft());
-}
-
 void TPeresadkiForm::tellCurrentJourney()
 {
     // Qt reports the list taking the focus, not the row it stands on, and a screen reader reads the
@@ -370,5 +334,5 @@ bool TPeresadkiForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Journeys && event->type() == QEvent::FocusIn)
         QMetaObject::invokeMethod(this, &TPeresadkiForm::tellCurrentJourney, Qt::QueuedConnection);
-    return QDialog::eventFilter(watched, event);
+    return OwnedWindow::eventFilter(watched, event);
 }
