@@ -38,9 +38,8 @@ void FocusMark::follow(QWidget *focused)
     }
     if (!m_ring) {
         m_ring = new QFocusFrame(m_window);
+        // Qt leaves focus frames out of the accessibility tree: nothing for a screen reader to stop at.
         m_ring->setObjectName(QStringLiteral("FocusMark"));
-        // Drawn, not a control: nothing for a screen reader to stop at.
-        m_ring->setAccessibleName({});
     }
     m_ring->setWidget(shownControl(focused));
 }
