@@ -161,6 +161,7 @@ private slots:
     void rowsReadWholeInColumns();
     void saysSoWhenNothingJoins();
     void looksLikeTheMainWindow();
+    void placedBesideTheMainWindow();
 
     void oneWindowAtATime();
     void closedByFindEscapeAndExit_data();
@@ -871,12 +872,13 @@ void TestPeresadkiForm::looksLikeTheMainWindow()
         if (label->isVisible())
             QVERIFY2(label->width() >= label->minimumSizeHint().width(), qPrintable(label->objectName()));
     }
-    // It stands over the main window, clear of the stop boxes and "Найти", so a new Find is in reach.
-    QVERIFY(w->frameGeometry().intersects(form->frameGeometry()));
-    for (const QWidget *control : {static_cast<QWidget *>(form->ComboBox1), static_cast<QWidget *>(form->ComboBox2),
-                                   static_cast<QWidget *>(form->Button1), static_cast<QWidget *>(form->CheckBox1)})
-        QVERIFY2(!w->frameGeometry().intersects(QRect(control->mapToGlobal(QPoint()), control->size())),
-                 qPrintable(control->objectName()));
+}
+
+void TestPeresadkiForm::placedBesideTheMainWindow()
+{
+    TPeresadkiForm *w = openJourneys(u"Бахметьева"_qs, u"Репное"_qs);
+    QVERIFY(w);
+    expectPlacedBeside(w);
 }
 
 void TestPeresadkiForm::oneWindowAtATime()

@@ -8,6 +8,7 @@
 #include "tmainform.h"
 #include "troutform.h"
 
+#include "contrast.h"
 #include "typing.h"
 #include "windowfixture.h"
 
@@ -83,6 +84,9 @@ private slots:
     void closedByEscapeButtonAndExit();
     void hiddenWithTheMainWindow();
     void backFromTheTrayAfterADesktopMinimize();
+    void fieldsAlignedRowsWhole();
+    void saysSoWhenTheFilterMatchesNone();
+    void placedBesideTheMainWindow();
 
 private:
     // Find on stop, then a click on code's row.
@@ -549,6 +553,50 @@ void TestRouteWindow::backFromTheTrayAfterADesktopMinimize()
     TRouteForm *w = openRoute(u"Бахметьева"_qs, u"12а"_qs);
     QVERIFY(w);
     expectBackFromTheTrayWith(w);
+}
+
+// The two fields start at one left edge; the list shows whole rows only, as many as it promises.
+void TestRouteWindow::fieldsAlignedRowsWhole()
+{
+    // A route of more stops than the list shows at once.
+    TRouteForm *w = openRoute(u"Авторынок"_qs, u"81"_qs);
+    QVERIFY(w);
+    QCOMPARE(w->Filter->mapTo(w, QPoint()).x(), w->RouteBox->mapTo(w, QPoint()).x());
+    QVERIFY(w->Stops->count() > TRouteForm::kShownRows);
+    const int row = w->Stops->visualItemRect(w->Stops->item(0)).height();
+    QVERIFY(row > 0);
+    QCOMPARE(w->Stops->viewport()->height(), TRouteForm::kShownRows * row);
+    // Scrolled to its end, the last row shows whole too.
+    w->Stops->scrollToBottom();
+    const QRect last = w->Stops->visualItemRect(w->Stops->item(w->Stops->count() - 1));
+    QVERIFY(w->Stops->viewport()->rect().contains(last));
+}
+
+void TestRouteWindow::saysSoWhenTheFilterMatchesNone()
+{
+    TRouteForm *w = openRoute(u"Бахметьева"_qs, u"12а"_qs);
+    QVERIFY(w);
+    QVERIFY(!w->NoStops->isVisible());
+    w->Filter->setText(u"щщщщ"_qs);
+    QCOMPARE(w->Stops->count(), 0);
+    QVERIFY(w->NoStops->isVisible());
+    QCOMPARE(w->NoStops->text(), u"нет таких остановок"_qs);
+    QCOMPARE(w->Stops->accessibleDescription(), u"нет таких остановок"_qs);
+    QVERIFY(!w->FromButton->isEnabled());
+    // Drawn as text, not greyed out: the darkest of it against the list's ground at 4.5:1.
+    const QImage drawn = w->NoStops->grab().toImage();
+    QVERIFY(contrast::legibility(drawn, drawn.rect()).ratio >= 4.5);
+    w->Filter->setText(u"мира"_qs);
+    QVERIFY(w->Stops->count() > 0);
+    QVERIFY(!w->NoStops->isVisible());
+    QVERIFY(w->Stops->accessibleDescription() != w->NoStops->text());
+}
+
+void TestRouteWindow::placedBesideTheMainWindow()
+{
+    TRouteForm *w = openRoute(u"Бахметьева"_qs, u"12а"_qs);
+    QVERIFY(w);
+    expectPlacedBeside(w);
 }
 
 QTEST_MAIN(TestRouteWindow)

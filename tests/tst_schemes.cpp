@@ -1,20 +1,32 @@
-// The window under the desktop's colour scheme: legible on a dark one, as it was on a light one.
+// The windows under the desktop's colour scheme: legible on a dark one, as on a light one; the
+// current row, control borders and the focus mark stand out under both.
+#include "controlstyle.h"
+#include "focusmark.h"
 #include "linklabel.h"
 #include "resultlist.h"
 #include "sizedlabel.h"
 #include "stopbox.h"
 #include "tmainform.h"
+#include "tperesadkiform.h"
+#include "troutform.h"
+#include "windowpalette.h"
 
 #include "buildconfig.h"
+#include "contrast.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHash>
 #include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,11 +146,19 @@ private slots:
     void menusFollowTheDesktop();
     void lightSchemeLooksAsBefore_data();
     void lightSchemeLooksAsBefore();
+    void highlightLegible_data();
+    void highlightLegible();
+    void controlBordersStandOut_data();
+    void controlBordersStandOut();
+    void focusMarkAroundEveryControl_data();
+    void focusMarkAroundEveryControl();
 
 private:
     // The window as the program shows it, built after the desktop's scheme is in place.
     TMainForm *open(const QPalette &scheme);
     void chooseFirstRoute();
+    // The window of that name, open and active over the main window: "main", "route", "journeys".
+    QWidget *openWindow(const QString &window, const QPalette &scheme);
 
     QTemporaryDir dir;
     QPalette desktopLight;
@@ -151,6 +171,7 @@ void TestSchemes::initTestCase()
     // The reference is a light scheme: dark text on light grounds.
     QVERIFY(luminance(desktopLight.color(QPalette::WindowText).rgb()) < 0.1);
     QVERIFY(luminance(desktopLight.color(QPalette::Base).rgb()) > 0.8);
+    QApplication::setStyle(new ControlStyle);
 }
 
 void TestSchemes::cleanup()
@@ -281,12 +302,180 @@ void TestSchemes::lightSchemeLooksAsBefore()
     form->ComboBox1->clearFocus();  // no blinking text cursor to differ between the grabs
     const QImage own = form->grab().toImage();
 
+    // The window's own departures from the scheme: the white ground and a darker highlight.
     QPalette schemeWithWhiteGround = desktopLight;
     schemeWithWhiteGround.setColor(QPalette::Window, Qt::white);
+    schemeWithWhiteGround.setColor(QPalette::Active, QPalette::Highlight, windowPalette().color(QPalette::Highlight));
+    schemeWithWhiteGround.setColor(QPalette::Inactive, QPalette::Highlight,
+                                   windowPalette().color(QPalette::Inactive, QPalette::Highlight));
     form->setPalette(schemeWithWhiteGround);
     const QImage scheme = form->grab().toImage();
     QCOMPARE(own.size(), scheme.size());
     QVERIFY(own == scheme);
+}
+
+QWidget *TestSchemes::openWindow(const QString &window, const QPalette &scheme)
+{
+    if (!open(scheme))
+        return nullptr;
+    QWidget *w = form.get();
+    if (window == u"main, routes listed"_qs) {
+        chooseFirstRoute();
+    } else if (window == u"route"_qs) {
+        chooseFirstRoute();
+        form->AllStopsClick();
+        w = form->findChild<TRouteForm *>();
+    } else if (window == u"journeys"_qs) {
+        form->CheckBox1->setChecked(false);
+        form->ComboBox1->setSelectedIndex(form->ComboBox1->findText(u"Бахметьева"_qs));
+        form->ComboBox2->setSelectedIndex(form->ComboBox2->findText(u"Репное"_qs));
+        form->Button1Click();
+        form->Label12Click();
+        w = form->findChild<TPeresadkiForm *>();
+    } else if (window != u"main, no routes"_qs) {
+        return nullptr;
+    }
+    if (!w)
+        return nullptr;
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w))
+        return nullptr;
+    return w;
+}
+
+void TestSchemes::highlightLegible_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("where");
+    for (const bool dark : {false, true}) {
+        const char *scheme = dark ? "dark" : "light";
+        QTest::addRow("%s: result list", scheme) << dark << u"list"_qs;
+        QTest::addRow("%s: tray menu", scheme) << dark << u"tray menu"_qs;
+        QTest::addRow("%s: joke's menu", scheme) << dark << u"joke menu"_qs;
+    }
+}
+
+// The current row and the menu item under the keys: white text on the highlight at 4.5:1, as drawn.
+void TestSchemes::highlightLegible()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, where);
+    QVERIFY(open(dark ? darkScheme() : desktopLight));
+    QImage image;
+    QRect area;
+    if (where == u"list"_qs) {
+        chooseFirstRoute();
+        image = form->ListBox1->viewport()->grab().toImage();
+        area = form->ListBox1->visualItemRect(form->ListBox1->item(0));
+    } else {
+        QMenu *menu = where == u"tray menu"_qs ? form->PopupMenu2 : form->PopupMenu1;
+        menu->popup(form->geometry().center());
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QAction *first = menu->actions().constFirst();
+        menu->setActiveAction(first);
+        image = menu->grab().toImage();
+        area = menu->actionGeometry(first);
+        menu->hide();
+    }
+    const contrast::Legibility l = contrast::legibility(image, area);
+    QVERIFY2(l.ratio >= 4.5,
+             qPrintable(u"%1 on %2 is %3:1"_qs.arg(hex(l.text), hex(l.ground)).arg(l.ratio, 0, 'f', 2)));
+    // The ground is the highlight, not the row's or menu's own.
+    QVERIFY2(contrast::ratio(l.ground, windowPalette().color(QPalette::Highlight).rgb()) < 1.1,
+             qPrintable(hex(l.ground)));
+}
+
+void TestSchemes::controlBordersStandOut_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("control");
+    for (const bool dark : {false, true}) {
+        const char *scheme = dark ? "dark" : "light";
+        QTest::addRow("%s: first stop box", scheme) << dark << u"main, no routes"_qs << u"ComboBox1"_qs;
+        QTest::addRow("%s: Найти", scheme) << dark << u"main, no routes"_qs << u"Button1"_qs;
+        QTest::addRow("%s: О программе", scheme) << dark << u"main, no routes"_qs << u"Button2"_qs;
+        QTest::addRow("%s: mode check box", scheme) << dark << u"main, no routes"_qs << u"CheckBox1"_qs;
+        QTest::addRow("%s: route filter", scheme) << dark << u"route"_qs << u"Filter"_qs;
+        QTest::addRow("%s: route box", scheme) << dark << u"route"_qs << u"RouteBox"_qs;
+        QTest::addRow("%s: journeys' close button", scheme) << dark << u"journeys"_qs << u"CloseButton"_qs;
+    }
+}
+
+// The left edge of each control's outline, half-way down, against the ground just outside it.
+void TestSchemes::controlBordersStandOut()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, window);
+    QFETCH(QString, control);
+    QWidget *w = openWindow(window, dark ? darkScheme() : desktopLight);
+    QVERIFY(w);
+    QWidget *c = w->findChild<QWidget *>(control);
+    QVERIFY(c);
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();  // what has the focus shows the highlighted outline instead
+    QRect outline = c->rect();
+    if (const auto *box = qobject_cast<const QCheckBox *>(c)) {
+        QStyleOptionButton opt;
+        opt.initFrom(box);
+        outline = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &opt, box);
+    }
+    const QImage image = w->grab().toImage();
+    const QPoint at = c->mapTo(w, QPoint(outline.left(), outline.center().y()));
+    const QRgb ground = image.pixel(at.x() - 2, at.y());
+    double strongest = 1;
+    for (int dx = 0; dx < 2; ++dx)
+        strongest = std::max(strongest, contrast::ratio(image.pixel(at.x() + dx, at.y()), ground));
+    QVERIFY2(strongest >= 3.0,
+             qPrintable(u"%1: %2:1 on %3"_qs.arg(control).arg(strongest, 0, 'f', 2).arg(hex(ground))));
+}
+
+void TestSchemes::focusMarkAroundEveryControl_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("main window, empty result list") << u"main, no routes"_qs;
+    QTest::newRow("main window, routes listed") << u"main, routes listed"_qs;
+    QTest::newRow("route window") << u"route"_qs;
+    QTest::newRow("journeys window") << u"journeys"_qs;
+}
+
+// Every control the keys reach gets a ring 2 px wide at 3:1 at least against what it covers, the
+// lists, the joke and the links as much as buttons and boxes.
+void TestSchemes::focusMarkAroundEveryControl()
+{
+    QFETCH(QString, window);
+    QWidget *w = openWindow(window, darkScheme());
+    QVERIFY(w);
+    if (window == u"main, no routes"_qs) {
+        form->ComboBox1->setSelectedIndex(-1);
+        form->Button1Click();
+        QCOMPARE(form->ListBox1->count(), 0);
+    }
+    const FocusMark *mark = w->findChild<FocusMark *>();
+    QVERIFY(mark);
+    QStringList seen;
+    for (QWidget *control : w->findChildren<QWidget *>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisibleTo(w) || !control->isEnabled()
+            || control->focusProxy())
+            continue;
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QTRY_COMPARE(mark->marked(), nullptr);
+        const QImage before = w->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(mark->marked(), control);
+        const QImage after = w->grab().toImage();
+        const QRect place(control->mapTo(w, QPoint()), control->size());
+        const contrast::Mark m = contrast::markAround(before, after, place, 2);
+        QVERIFY2(m.share >= 0.9 && m.weakest >= 3.0,
+                 qPrintable(u"%1: %2 % of the ring drawn, at %3:1"_qs.arg(control->objectName())
+                                .arg(100 * m.share, 0, 'f', 0)
+                                .arg(m.weakest, 0, 'f', 2)));
+        seen.append(control->objectName());
+    }
+    qInfo() << window << seen;
+    QVERIFY(seen.size() >= 3);
 }
 
 QTEST_MAIN(TestSchemes)

@@ -1,7 +1,9 @@
 // Every way a stop box's selection moves, each with the signals it raises: the window
 // searches on changed() and records its last choices on selectedIndexChanged().
 #include "stopbox.h"
+#include "windowpalette.h"
 
+#include "contrast.h"
 #include "typing.h"
 
 #include <QAbstractItemView>
@@ -82,6 +84,7 @@ private slots:
     void matchListIsTheBoxsOwnList();
     void eachKeyIsToldOnce_data();
     void eachKeyIsToldOnce();
+    void longNameShownWhole();
 
 private:
     QStringListModel names{kNames};
@@ -91,6 +94,7 @@ private:
 void TestStopBox::init()
 {
     box = std::make_unique<StopBox>(&names);
+    box->setPalette(windowPalette());  // as the window gives it
     box->show();
     QVERIFY(QTest::qWaitForWindowExposed(box.get()));
 }
@@ -303,6 +307,10 @@ void TestStopBox::matchListRows()
     QCOMPARE(list->palette().color(QPalette::Text), box->palette().color(QPalette::Text));
     QCOMPARE(list->palette().color(QPalette::Base), box->palette().color(QPalette::Base));
     QVERIFY(list->width() >= list->sizeHintForColumn(0));
+    // Its first row, current or a message, reads at 4.5:1 at least as drawn.
+    const QImage drawn = list->viewport()->grab().toImage();
+    const contrast::Legibility l = contrast::legibility(drawn, list->visualRect(first));
+    QVERIFY2(l.ratio >= 4.5, qPrintable(u"%1:1"_qs.arg(l.ratio, 0, 'f', 2)));
 }
 
 void TestStopBox::clickPicksAMatch()
@@ -393,6 +401,37 @@ void TestStopBox::eachKeyIsToldOnce()
     QVERIFY(said.endsWith(box->lineEdit()->text()));
     QCOMPARE(QAccessible::queryAccessibleInterface(speech)->role(), QAccessible::Notification);
     QVERIFY(!speech->hasFocus() && box->hasFocus());  // said where the rider is
+}
+
+// A box narrower than a name: its drop-down list shows the name whole, and while the box holds it,
+// its tooltip and description give it whole; a name that fits leaves them as they were.
+void TestStopBox::longNameShownWhole()
+{
+    const QString description = u"Выберите остановку"_qs;
+    const int longest = 4;  // "Беговая (после ост. Геологоразведка)"
+    StopBox narrow(&names);
+    narrow.setAccessibleDescription(description);
+    narrow.setFixedWidth(120);
+    narrow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&narrow));
+
+    narrow.setSelectedIndex(longest);
+    QCOMPARE(narrow.toolTip(), kNames.at(longest));
+    QVERIFY(narrow.accessibleDescription().startsWith(kNames.at(longest)));
+    QVERIFY(narrow.accessibleDescription().endsWith(description));
+    narrow.setSelectedIndex(5);  // "Мира"
+    QCOMPARE(narrow.toolTip(), QString());
+    QCOMPARE(narrow.accessibleDescription(), description);
+
+    narrow.showPopup();
+    QAbstractItemView *list = narrow.view();
+    QTRY_VERIFY(list->isVisible());
+    const QRect row = list->visualRect(list->model()->index(longest, 0));
+    QVERIFY2(list->viewport()->width() >= list->fontMetrics().horizontalAdvance(kNames.at(longest)),
+             qPrintable(u"%1 px for %2 px of text"_qs.arg(list->viewport()->width())
+                            .arg(list->fontMetrics().horizontalAdvance(kNames.at(longest)))));
+    QVERIFY(row.width() > narrow.width());
+    narrow.hidePopup();
 }
 
 QTEST_MAIN(TestStopBox)

@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "config.h"
+#include "controlstyle.h"
 #include "errorbox.h"
 #include "qttranslation.h"
 #include "sessionend.h"
@@ -16,6 +17,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
     // The window may hide in the tray: a message box closed meanwhile must not end the program.
     setQuitOnLastWindowClosed(false);
     qttranslation::install(*this);
+    setStyle(new ControlStyle);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

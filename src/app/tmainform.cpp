@@ -24,6 +24,7 @@
 #include "tperesadkiform.h"
 #include "troutform.h"
 #include "webaddress.h"
+#include "focusmark.h"
 #include "windowpalette.h"
 #include "windowsystem.h"
 #include "workarea.h"
@@ -142,6 +143,13 @@ TMainForm::TMainForm(const FormOptions &options, QWidget *parent)
     m_announcement = new Announcement(this);
     connectHandlers();
     setTabOrder();
+    new FocusMark(this);
+    // What the windows opened over this one leave in sight: the answer above all, then where a
+    // new search starts.
+    workarea::keepInSight(GroupBox1, 100);
+    for (QWidget *control : {static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(ComboBox2),
+                             static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(Button1)})
+        workarea::keepInSight(control, 1);
     ComboBox1->setFocus();  // where the keyboard starts once the window is active
     // On Wayland the compositor places windows; a client cannot.
     if (!windowsystem::onWayland())
@@ -277,6 +285,7 @@ void TMainForm::createJokeFrame()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     N1 = PopupMenu1->addAction(QStringLiteral("новый анекдот"));
     N1->setObjectName(QStringLiteral("N1"));
+    shareHighlight(PopupMenu1);
     new ReadingText(Memo3, PopupMenu1);
 }
 
@@ -316,6 +325,7 @@ void TMainForm::createTrayIcon()
     N5 = PopupMenu2->addSeparator();
     N5->setObjectName(QStringLiteral("N5"));
     N6 = item("N6", QStringLiteral("Выход"));
+    shareHighlight(PopupMenu2);
     CoolTrayIcon = new ::CoolTrayIcon(this, PopupMenu2);
 }
 
@@ -630,9 +640,7 @@ void TMainForm::Label12Click()
     closePeresadki();
     // Computed on demand, from the stops of the Find that offered it: nothing at start-up.
     const peresadki::Rows found = peresadki::rows(ostanovki, m_journeyFrom, m_journeyTo);
-    // Over the list's empty place, so the stop boxes and "Найти" stay in reach.
-    m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this,
-                                     ListBox1->pos(), &ostanovki);
+    m_peresadki = new TPeresadkiForm(found, m_stopNames->stringList(), m_journeyFrom, m_journeyTo, this, &ostanovki);
     connect(m_peresadki, &TPeresadkiForm::routeStopsAsked, this,
             [this](const QString &code) { errorbox::guarded([&] { openRouteStops(code); }); });
     m_peresadki->show();

@@ -3,15 +3,11 @@
 #include "columnrows.h"
 #include "config.h"
 #include "linklabel.h"
-#include "returnpress.h"
-#include "ownerfollower.h"
 #include "routeinfo.h"
 #include "routestops.h"
 #include "sizedlabel.h"
 #include "troutform.h"
 #include "webaddress.h"
-#include "windowpalette.h"
-#include "windowsystem.h"
 #include "wording.h"
 
 #include <QAccessible>
@@ -95,29 +91,18 @@ private:
 }  // namespace
 
 TPeresadkiForm::TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to, QWidget *owner,
-                               QPoint place, const stops::Table *table)
-    : QDialog(owner),
+                               const stops::Table *table)
+    : OwnedWindow(owner, QStringLiteral("PeresadkiForm")),
       m_found(found),
       m_names(names),
       m_table(table)
 {
-    setObjectName(QStringLiteral("PeresadkiForm"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title(names.value(from), names.value(to)));
     m_from = names.value(from);
     m_to = names.value(to);
-    // The main window's own colours and font, not the desktop's: legible under a dark scheme too.
-    setPalette(windowPalette());
-    setAutoFillBackground(true);
-    if (owner)
-        setFont(owner->font());
     createControls();
-    if (owner) {
-        new OwnerFollower(this, owner);  // hidden to the tray with the main window, and back with it
-        placeOver(owner, place);
-    }
     showSelected();
-    shareWindowPalette(this);
+    ready();
 }
 
 QString TPeresadkiForm::title(const QString &from, const QString &to)
@@ -295,11 +280,8 @@ void TPeresadkiForm::createNoteAndClose()
     Note->setVisible(!m_found.list.isEmpty());
     m_layout->addWidget(Note);
 
-    CloseButton = new QPushButton(QStringLiteral("Закрыть"), this);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
     // Return on a row must not close the window: the button takes it only while it has the focus.
-    CloseButton->setAutoDefault(false);
-    new ReturnPress(CloseButton);
+    CloseButton = button(QStringLiteral("Закрыть"), "CloseButton", {});
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
     // Room a line gives up when it goes, taken here: nothing above moves.
     m_layout->addStretch(1);
@@ -332,7 +314,8 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
 {
     auto *lines = new QWidget;
     auto *grid = new QGridLayout(lines);
-    grid->setContentsMargins(0, 0, 0, 0);
+    // Room for the focus mark around the links at the area's edges.
+    grid->setContentsMargins(2, 2, 2, 2);
     grid->setColumnStretch(1, 1);
     Codes[leg].clear();
     Terminals[leg].clear();
@@ -460,25 +443,6 @@ void TPeresadkiForm::sizeToContent()
     if (const int over = m_layout->totalSizeHint().height() - fits; over > 0)
         Details->setFixedHeight(qMax(legHeight(kShownRoutes, spacing), details - over));
 }
-
-void TPeresadkiForm::placeOver(QWidget *owner, QPoint place)
-{
-    // Where the owner asks, not in its middle as a dialog would stand, and inside the screen; on
-    // Wayland the compositor places windows.
-    if (windowsystem::onWayland())
-        return;
-    adjustSize();
-    QRect frame(owner->mapToGlobal(place), frameGeometry().size());
-    if (const QScreen *s = owner->screen()) {
-        const QRect room = s->availableGeometry();
-        frame.moveRight(qMin(frame.right(), room.right()));
-        frame.moveBottom(qMin(frame.bottom(), room.bottom()));
-        frame.moveLeft(qMax(frame.left(), room.left()));
-        frame.moveTop(qMax(frame.top(), room.top()));
-    }
-    move(frame.topLeft());
-}
-
 void TPeresadkiForm::tellCurrentJourney()
 {
     // Qt reports the list taking the focus, not the row it stands on, and a screen reader reads the
@@ -496,5 +460,5 @@ bool TPeresadkiForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Journeys && event->type() == QEvent::FocusIn)
         QMetaObject::invokeMethod(this, &TPeresadkiForm::tellCurrentJourney, Qt::QueuedConnection);
-    return QDialog::eventFilter(watched, event);
+    return OwnedWindow::eventFilter(watched, event);
 }

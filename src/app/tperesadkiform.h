@@ -3,7 +3,7 @@
 #include "rows.h"
 #include "stops.h"
 
-#include <QDialog>
+#include "ownedwindow.h"
 
 class ColumnRows;
 class QListWidget;
@@ -16,19 +16,18 @@ class SizedLabel;
 // The journeys with one or two changes between two stops, one row per way to ride, in columns; the
 // row selected shows each route's code and terminals below the list, a line a route, and a code
 // opens the route's page. The list and the details keep their size and place as the current row
-// moves. Not modal: it stands over the main window, which hides and shows it with itself.
-class TPeresadkiForm : public QDialog
+// moves. Not modal: it stands beside the main window, which hides and shows it with itself.
+class TPeresadkiForm : public OwnedWindow
 {
     Q_OBJECT
 
 public:
     static constexpr int kMaxLegs = 3;
 
-    // names: the stop names in table order; from and to are positions in it. The window stands
-    // with its top-left corner at place in owner, as far as the screen has room. With table (which
+    // names: the stop names in table order; from and to are positions in it. With table (which
     // outlives the window) each route's line also links to all its stops.
     TPeresadkiForm(const peresadki::Rows &found, const QStringList &names, int from, int to, QWidget *owner,
-                   QPoint place = {}, const stops::Table *table = nullptr);
+                   const stops::Table *table = nullptr);
 
     // The window's title for a journey between two stops.
     static QString title(const QString &from, const QString &to);
@@ -67,7 +66,6 @@ private:
     void createLegs();
     void sizeToContent();
     void createNoteAndClose();
-    void placeOver(QWidget *owner, QPoint place);
     void showSelected();
     void showLeg(int leg, const QStringList &codes);
     int legHeight(int routes, int spacing) const;

@@ -1,11 +1,7 @@
 #include "troutform.h"
 
-#include "returnpress.h"
-#include "ownerfollower.h"
 #include "routeinfo.h"
 #include "sizedlabel.h"
-#include "windowpalette.h"
-#include "windowsystem.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -14,7 +10,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -26,17 +21,8 @@ namespace {
 // A row's stop: its position in the stop table.
 constexpr int kStopRole = Qt::UserRole;
 
-QPushButton *button(const QString &caption, const char *name, const QString &description, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAccessibleDescription(description);
-    // Return on a row or in the field means that row or nothing: no button of the window is the
-    // default. A button with the focus takes Return itself.
-    b->setAutoDefault(false);
-    new ReturnPress(b);
-    return b;
-}
+const QString kStopsDescription = QStringLiteral(
+    "В порядке справочника, не по ходу маршрута; Enter или двойной щелчок: искать отсюда");
 
 bool isEnter(const QKeyEvent *key)
 {
@@ -46,26 +32,15 @@ bool isEnter(const QKeyEvent *key)
 }  // namespace
 
 TRouteForm::TRouteForm(const stops::Table &table, const QStringList &names, const QString &code, QWidget *owner)
-    : QDialog(owner),
+    : OwnedWindow(owner, QStringLiteral("RouteForm")),
       m_table(table),
       m_names(names),
       m_codes(routeinfo::routeCodes(table))
 {
-    setObjectName(QStringLiteral("RouteForm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    // The main window's own colours and font, not the desktop's: legible under a dark scheme too.
-    setPalette(windowPalette());
-    setAutoFillBackground(true);
-    if (owner)
-        setFont(owner->font());
     createControls();
     showRoute(code);
-    if (owner) {
-        new OwnerFollower(this, owner);  // hidden to the tray with the main window, and back with it
-        placeOver(owner);
-    }
+    ready();
     Filter->setFocus();
-    shareWindowPalette(this);
 }
 
 QString TRouteForm::title(const QString &code)
@@ -94,6 +69,8 @@ void TRouteForm::createControls()
     layout->addWidget(Count);
     createStopList();
     createButtons();
+    alignCaptions();
+    fitWholeRows();
 
     QWidget::setTabOrder(RouteBox, Filter);
     QWidget::setTabOrder(Filter, Stops);
@@ -127,9 +104,31 @@ void TRouteForm::addCaptioned(const QString &caption, QWidget *control)
     auto *row = new QHBoxLayout;
     auto *label = new SizedLabel(caption, this);
     label->setBuddy(control);
+    m_captions.append(label);
     row->addWidget(label);
     row->addWidget(control, 1);
     static_cast<QVBoxLayout *>(layout())->addLayout(row);
+}
+
+// The fields start at one left edge, however long their captions.
+void TRouteForm::alignCaptions()
+{
+    int widest = 0;
+    for (const SizedLabel *label : std::as_const(m_captions))
+        widest = std::max(widest, label->sizeHint().width());
+    for (SizedLabel *label : std::as_const(m_captions))
+        label->setMinimumWidth(widest);
+}
+
+// The list as tall as kShownRows whole rows: a row cut in half would look like a stop's end.
+void TRouteForm::fitWholeRows()
+{
+    Stops->setUniformItemSizes(true);
+    auto *probe = new QListWidgetItem(QStringLiteral("Ф"), Stops);
+    const int row = Stops->sizeHintForRow(Stops->row(probe));
+    delete probe;
+    const int frame = 2 * Stops->frameWidth();
+    Stops->setFixedHeight(kShownRows * row + frame);
 }
 
 void TRouteForm::createStopList()
@@ -147,24 +146,31 @@ void TRouteForm::createStopList()
     Stops = new QListWidget(this);
     Stops->setObjectName(QStringLiteral("Stops"));
     Stops->setAccessibleName(QStringLiteral("Остановки маршрута"));
-    Stops->setAccessibleDescription(QStringLiteral("В порядке справочника, не по ходу маршрута; "
-                                                   "Enter или двойной щелчок: искать отсюда"));
+    Stops->setAccessibleDescription(kStopsDescription);
     Stops->setSelectionMode(QAbstractItemView::SingleSelection);
-    Stops->setMinimumSize(300, 240);
+    Stops->setMinimumWidth(300);
     Stops->installEventFilter(this);
     connect(Stops, &QListWidget::itemDoubleClicked, this, [this] { choose(true); });
     connect(Stops, &QListWidget::currentRowChanged, this, &TRouteForm::followCurrentRow);
-    static_cast<QVBoxLayout *>(layout())->addWidget(Stops, 1);
+    static_cast<QVBoxLayout *>(layout())->addWidget(Stops);
+    // Over the list's ground, where the rows would be: the word a search that found nothing gives.
+    NoStops = new SizedLabel(QStringLiteral("нет таких остановок"), Stops->viewport());
+    NoStops->setObjectName(QStringLiteral("NoStops"));
+    QFont italic = NoStops->font();
+    italic.setItalic(true);
+    NoStops->setFont(italic);
+    NoStops->move(4, 2);
+    NoStops->hide();
 }
 
 void TRouteForm::createButtons()
 {
     auto *row = new QHBoxLayout;
     FromButton = button(QStringLiteral("Отсюда"), "FromButton",
-                        QStringLiteral("Сделать эту остановку первой и найти маршруты"), this);
+                        QStringLiteral("Сделать эту остановку первой и найти маршруты"));
     ToButton = button(QStringLiteral("Сюда"), "ToButton",
-                      QStringLiteral("Сделать эту остановку второй, искать по двум остановкам"), this);
-    CloseButton = button(QStringLiteral("Закрыть"), "CloseButton", QStringLiteral("Закрыть это окно"), this);
+                      QStringLiteral("Сделать эту остановку второй, искать по двум остановкам"));
+    CloseButton = button(QStringLiteral("Закрыть"), "CloseButton", QStringLiteral("Закрыть это окно"));
     connect(FromButton, &QPushButton::clicked, this, [this] { choose(true); });
     connect(ToButton, &QPushButton::clicked, this, [this] { choose(false); });
     connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
@@ -242,6 +248,9 @@ void TRouteForm::narrow()
     }
     if (Stops->count() > 0)
         Stops->setCurrentRow(0);
+    const bool none = Stops->count() == 0 && !typed.isEmpty();
+    NoStops->setVisible(none);
+    Stops->setAccessibleDescription(none ? NoStops->text() : kStopsDescription);
     followCurrentRow();
 }
 
@@ -277,22 +286,6 @@ void TRouteForm::choose(bool asFirst)
         emit toStop(stop);
 }
 
-void TRouteForm::placeOver(QWidget *owner)
-{
-    // Over the main window's result frames, its stop boxes and "Найти" still in sight; on Wayland
-    // the compositor places windows.
-    if (windowsystem::onWayland())
-        return;
-    adjustSize();
-    QRect frame(owner->mapToGlobal(QPoint(152, 144)), frameGeometry().size());
-    if (const QScreen *s = owner->screen()) {
-        const QRect room = s->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
-        frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
-    }
-    move(frame.topLeft());
-}
-
 bool TRouteForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
@@ -306,5 +299,5 @@ bool TRouteForm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return OwnedWindow::eventFilter(watched, event);
 }

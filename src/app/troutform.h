@@ -4,7 +4,7 @@
 #include "stopfinder.h"
 #include "stops.h"
 
-#include <QDialog>
+#include "ownedwindow.h"
 
 #include <memory>
 
@@ -17,14 +17,17 @@ class SizedLabel;
 // Every stop one route calls at, one a row, in the stop table's order (the table knows no order
 // along a route), with a field that narrows them and a box that chooses any route by its code.
 // From a row the rider starts a search: "Отсюда" and "Сюда" hand the stop to the main window.
-// Not modal: it stands over the main window, which hides and shows it with itself.
-class TRouteForm : public QDialog
+// It stands beside the main window.
+class TRouteForm : public OwnedWindow
 {
     Q_OBJECT
 
 public:
     // table and names: the main window's stops, which outlive this window.
     TRouteForm(const stops::Table &table, const QStringList &names, const QString &code, QWidget *owner);
+
+    // Rows of stops the list shows at once, whole; more scroll.
+    static constexpr int kShownRows = 16;
 
     // The window's title for a route.
     static QString title(const QString &code);
@@ -42,6 +45,7 @@ public:
     SizedLabel *Count = nullptr;
     QLineEdit *Filter = nullptr;
     QListWidget *Stops = nullptr;
+    SizedLabel *NoStops = nullptr;  // «нет таких остановок», over the list that a filter left empty
     QPushButton *FromButton = nullptr;
     QPushButton *ToButton = nullptr;
     QPushButton *CloseButton = nullptr;
@@ -61,7 +65,8 @@ private:
     void createButtons();
     // A caption and the control it names, on a row of their own.
     void addCaptioned(const QString &caption, QWidget *control);
-    void placeOver(QWidget *owner);
+    void alignCaptions();
+    void fitWholeRows();
     void routeTyped(const QString &text);
     void routeTextChanged(const QString &text);
     void narrow();
@@ -72,6 +77,7 @@ private:
     const stops::Table &m_table;
     QStringList m_names;
     QStringList m_codes;
+    QList<SizedLabel *> m_captions;
     QString m_typed;  // the route box's text as the rider typed it, without the completed part
     routeinfo::RouteStops m_route;
     std::unique_ptr<stopfinder::Finder> m_finder;  // over the shown route's stop names

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
@@ -27,5 +28,23 @@ void forgetStartScale();
 
 // Places window, a top-level not yet shown, by placeFrame in its screen's work area.
 void place(QWidget *window);
+
+// A part of the owner that a window opened over it should leave in sight, and how much it matters.
+struct InSight {
+    QRect area;
+    int weight;
+};
+
+// Where the frame's top-left goes for a frame of frameSize opened from the window whose frame is
+// owner: right of it, else left, below, above, wherever the whole frame fits in available; where
+// none does, the place in available that covers least of inSight (each part's covered area times its
+// weight), nearest to the owner's right among equals.
+QPoint placeBeside(const QRect &available, const QRect &owner, const QSize &frameSize, const QList<InSight> &inSight);
+
+// Marks control of a window as a part that windows opened over it keep in sight, with weight.
+void keepInSight(QWidget *control, int weight);
+// Places window, a top-level not yet shown, by placeBeside in owner's work area, clear of the parts
+// of owner marked by keepInSight; computed afresh at each call.
+void placeBeside(QWidget *window, QWidget *owner);
 
 }  // namespace workarea

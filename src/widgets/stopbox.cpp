@@ -3,6 +3,7 @@
 #include "accessibleevents.h"
 #include "announcement.h"
 #include "folding.h"
+#include "fullnamehint.h"
 #include "slips.h"
 #include "stopfinder.h"
 
@@ -110,6 +111,7 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
     });
     m_shown = lineEdit()->text();
     m_listIndex = currentIndex();
+    new FullNameHint(this);
 }
 
 StopBox::~StopBox() = default;
@@ -461,6 +463,11 @@ void StopBox::offerMatches(const QString &typed)
     if (found.isEmpty()) {
         auto *none = new QStandardItem(noMatchText());
         none->setFlags(Qt::NoItemFlags);
+        // A message, not a choice that cannot be taken: in the list's own text colour, not greyed out.
+        none->setForeground(window()->palette().color(QPalette::Active, QPalette::Text));
+        QFont italic = font();
+        italic.setItalic(true);
+        none->setFont(italic);
         m_matches->appendRow(none);
     }
     QAbstractItemView *list = m_matchList->popup();

@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr QRgb kHighlight = 0xff1d65a6;
+
 struct RoleColours {
     QPalette::ColorRole role;
     QRgb normal;  // active and inactive
@@ -11,6 +13,7 @@ struct RoleColours {
 };
 
 // The toolkit's own light scheme, on a white ground; disabled controls grey out as they do there.
+// The highlight is darker than the toolkit's #308cc6, so white text on it reads at 6:1, not 3.7:1.
 // clang-format off: a row a role, as the table reads
 constexpr RoleColours kColours[] = {
     {QPalette::Window, 0xffffffff, 0xffffffff},      {QPalette::WindowText, 0xff000000, 0xffbebebe},
@@ -20,7 +23,7 @@ constexpr RoleColours kColours[] = {
     {QPalette::BrightText, 0xffffffff, 0xffffffff},  {QPalette::Light, 0xffffffff, 0xffffffff},
     {QPalette::Midlight, 0xffcacaca, 0xffcacaca},    {QPalette::Mid, 0xffb8b8b8, 0xffb8b8b8},
     {QPalette::Dark, 0xff9f9f9f, 0xffbebebe},        {QPalette::Shadow, 0xff767676, 0xffb1b1b1},
-    {QPalette::Highlight, 0xff308cc6, 0xff919191},   {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
+    {QPalette::Highlight, kHighlight, 0xff919191},   {QPalette::HighlightedText, 0xffffffff, 0xffffffff},
     {QPalette::Link, 0xff0000ff, 0xff0000ff},        {QPalette::LinkVisited, 0xffff00ff, 0xffff00ff},
     {QPalette::ToolTipBase, 0xffffffdc, 0xffffffdc}, {QPalette::ToolTipText, 0xff000000, 0xff000000},
 };
@@ -59,4 +62,13 @@ void shareWindowPalette(QWidget *window)
         if (!control->testAttribute(Qt::WA_SetPalette))
             control->setPalette(windowPalette());
     }
+}
+
+void shareHighlight(QWidget *menu)
+{
+    // Only the two roles: the rest stays the desktop's, so a dark scheme's menu stays dark.
+    QPalette own = menu->palette();
+    own.setColor(QPalette::Highlight, QColor::fromRgba(kHighlight));
+    own.setColor(QPalette::HighlightedText, Qt::white);
+    menu->setPalette(own);
 }

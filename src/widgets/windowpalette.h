@@ -13,3 +13,7 @@ class QWidget;
 // control only inherits a copy, and the style caches what it draws by the palette's key: copies
 // made afresh for each opening of a window would fill the cache with entries never used again.
 void shareWindowPalette(QWidget *window);
+
+// Gives a menu the window's highlight, white text on it, and keeps the desktop's other colours: the
+// current item then reads at 4.5:1 at least under a light and a dark scheme alike.
+void shareHighlight(QWidget *menu);

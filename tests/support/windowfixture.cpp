@@ -8,6 +8,8 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -110,6 +112,37 @@ void WindowFixture::expectBackFromTheTrayWith(QWidget *window)
         QVERIFY2(window->isVisible(), qPrintable(QStringLiteral("round %1: still hidden").arg(round)));
         QVERIFY2(!window->isMinimized(), qPrintable(QStringLiteral("round %1: still minimized").arg(round)));
     }
+}
+
+void WindowFixture::expectPlacedBeside(QWidget *window)
+{
+    const QRect area = form->screen()->availableGeometry();
+    const QRect main = form->frameGeometry();
+    const QRect placed = window->frameGeometry();
+    const QRect answer(form->GroupBox1->mapToGlobal(QPoint()), form->GroupBox1->size());
+    const QString where = QStringLiteral("%1 at %2,%3 %4x%5; main window at %6,%7; work area %8x%9")
+                              .arg(window->objectName())
+                              .arg(placed.x())
+                              .arg(placed.y())
+                              .arg(placed.width())
+                              .arg(placed.height())
+                              .arg(main.x())
+                              .arg(main.y())
+                              .arg(area.width())
+                              .arg(area.height());
+    qInfo().noquote() << where;
+    QVERIFY2(area.contains(placed), qPrintable(where));
+    const int w = placed.width();
+    const bool roomBeside = main.left() - area.left() >= w || area.right() - main.right() >= w
+                            || main.top() - area.top() >= placed.height()
+                            || area.bottom() - main.bottom() >= placed.height();
+    if (roomBeside)
+        QVERIFY2(!placed.intersects(main), qPrintable(where));
+    const bool roomBesideAnswer = answer.left() - area.left() >= w || area.right() - answer.right() >= w
+                                  || answer.top() - area.top() >= placed.height()
+                                  || area.bottom() - answer.bottom() >= placed.height();
+    if (roomBesideAnswer)
+        QVERIFY2(!placed.intersects(answer), qPrintable(where));
 }
 
 void StartedWindowTest::init()

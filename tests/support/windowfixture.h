@@ -56,6 +56,10 @@ public:
     // Fails the running test unless window, standing over the main window, comes back with it from
     // the tray in the normal state, round after round, after the desktop minimized the two together.
     void expectBackFromTheTrayWith(QWidget *window);
+    // Fails the running test unless window, opened from the main window, stands inside the work
+    // area, beside the main window where the area has room on a side, and off the "Результат"
+    // frame where the area has room beside that frame.
+    void expectPlacedBeside(QWidget *window);
 
 protected:
     QTemporaryDir dir;

@@ -14,6 +14,10 @@ KINDS = {
     "dark": {"env": {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}},
     # A 4K-like screen at 200 %: a 192-dpi X server and Qt scaling by 2.
     "scaled": {"xvfb_args": ["-dpi", "192"], "size": (2560, 1600), "env": {"QT_SCALE_FACTOR": "2"}},
+    # Screens where the windows opened over the main one must find their place beside it: a wide
+    # one with room on either side, and a laptop's, where the journeys window has none.
+    "wide": {"size": (1600, 1000)},
+    "laptop": {"size": (1366, 768)},
     # A screen reader listening (harness/screen_reader.py): the session's reader is session.reader.
     "orca": {"screen_reader": True},
     # The Windows program under Wine, with a Wine prefix of the session's own (harness/wine.py).

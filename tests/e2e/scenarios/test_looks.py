@@ -144,7 +144,7 @@ def test_scaled_screen_doubles_window(ctx):
 # --- the stop box's list of matches -------------------------------------------
 
 MATCHED = "невского"  # no name begins with it; three names hold the word
-WINDOW_HIGHLIGHT = (48, 140, 198)  # the window's highlight, as the result list's current row has it
+WINDOW_HIGHLIGHT = (0x1d, 0x65, 0xa6)  # the window's highlight, as the result list's current row has it
 
 
 def open_match_list(p):
@@ -175,9 +175,9 @@ def test_dark_scheme_keeps_match_list_legible(ctx):
         ground, text, ratio = legibility(shot, area)
         ctx.step("entry %r%s: %s on %s, %.2f:1" % (name, " (current)" if n == 0 else "", text, ground, ratio))
         if n == 0:
-            # The current entry on the window's own highlight, white on blue as in the result list
-            # (the light scheme's, 3.5:1), not the desktop's dark one.
-            if max(abs(a - b) for a, b in zip(ground, WINDOW_HIGHLIGHT)) > 8 or ratio < 3.0:
+            # The current entry on the window's own highlight, white on blue as in the result list,
+            # not the desktop's dark one.
+            if max(abs(a - b) for a, b in zip(ground, WINDOW_HIGHLIGHT)) > 8 or ratio < 4.5:
                 bad.append(name)
         elif ratio < 4.5 or luminance(ground) < 0.7:
             bad.append(name)

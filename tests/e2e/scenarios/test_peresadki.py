@@ -87,15 +87,15 @@ def test_journeys_through_pointer(ctx):
     check(fx <= lx and lx + lw <= fx + fw and fy <= ly and ly + lh <= fy + fh,
           "the link %r lies outside the result frame %r" % ((lx, ly, lw, lh), (fx, fy, fw, fh)))
 
-    ctx.step("a click on the link opens the window over the main window")
+    ctx.step("a click on the link opens the window beside the main window, the result frame in sight")
     p.click_acc(link)
     win = p.wait_dialog(WINDOW)
     wid = x_window(p, WINDOW)
     wait_in_place(wid, win)
-    mx, my, mw, mh = x11.geometry(p.window)
-    wx, wy, ww, wh = x11.geometry(wid)
-    check(mx < wx + ww / 2 < mx + mw and my < wy + wh / 2 < my + mh,
-          "the window %r does not stand over the main window %r" % ((wx, wy, ww, wh), (mx, my, mw, mh)))
+    fx, fy, fw, fh = a11y.extents(a11y.fresh(p.panel("Результат")))
+    wx, wy, ww, wh = x11.geometry(x11.frame_of(wid))
+    check(wx >= fx + fw or wx + ww <= fx or wy >= fy + fh or wy + wh <= fy,
+          "the window %r covers the result frame %r" % ((wx, wy, ww, wh), (fx, fy, fw, fh)))
     _, rows = journey_rows(win)
     equal(rows, [JOURNEY], "journeys")
     codes = shown_codes(win)

@@ -239,7 +239,7 @@ def test_route_stops_from_journeys_window(ctx):
 
 
 def test_route_window_reaches_the_screen_as_it_opens(ctx):
-    """The route's window, over the main window, is on the screen drawn whole as soon as it opens"""
+    """The route's window, beside the main window, is on the screen drawn whole as soon as it opens"""
     p = ctx.launch()
     choose_stop(p, 1, "Бах", "Бахметьева")
     find(p, ["12а"], "1")
@@ -254,4 +254,4 @@ def test_route_window_reaches_the_screen_as_it_opens(ctx):
     ctx.step("the screen shows %.1f %% of the window's own picture" % (100 * shown))
     mx, my, mw, mh = x11.geometry(p.window)
     x, y, w, h = x11.geometry(wid)
-    ctx.step("the window %r lies within the main window %r" % ((x, y, w, h), (mx, my, mw, mh)))
+    ctx.step("the window %r beside the main window %r" % ((x, y, w, h), (mx, my, mw, mh)))
