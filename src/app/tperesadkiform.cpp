@@ -34,6 +34,8 @@ QString inRows(const QList<peresadki::Row> &rows)
 constexpr int kShownRows = 10;
 constexpr int kLeastShownRows = 3;
 // What a window's frame and title take of the screen beyond its contents, at the most.
+// Around a leg's lines: room for the focus mark of the links at the edges of their area.
+constexpr int kLineMargin = 2;
 constexpr int kFrameWidth = 24;
 constexpr int kFrameHeight = 64;
 
@@ -191,11 +193,8 @@ void TPeresadkiForm::createJourneyList()
     More->setWordWrap(true);
     More->setVisible(!m_found.more.isEmpty());
     line->addWidget(More, 1);
-    ShowAll = new QPushButton(QStringLiteral("Показать все"), this);
-    ShowAll->setObjectName(QStringLiteral("ShowAll"));
-    ShowAll->setAccessibleDescription(QStringLiteral("Добавить в список варианты, которые не показаны"));
-    ShowAll->setAutoDefault(false);
-    new ReturnPress(ShowAll);
+    ShowAll = button(QStringLiteral("Показать все"), "ShowAll",
+                     QStringLiteral("Добавить в список варианты, которые не показаны"));
     ShowAll->setVisible(!m_found.more.isEmpty());
     connect(ShowAll, &QPushButton::clicked, this, &TPeresadkiForm::showAllRows);
     line->addWidget(ShowAll, 0, Qt::AlignTop);
@@ -315,7 +314,7 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
     auto *lines = new QWidget;
     auto *grid = new QGridLayout(lines);
     // Room for the focus mark around the links at the area's edges.
-    grid->setContentsMargins(2, 2, 2, 2);
+    grid->setContentsMargins(kLineMargin, kLineMargin, kLineMargin, kLineMargin);
     grid->setColumnStretch(1, 1);
     Codes[leg].clear();
     Terminals[leg].clear();
@@ -360,7 +359,7 @@ void TPeresadkiForm::showLeg(int leg, const QStringList &codes)
 int TPeresadkiForm::legHeight(int routes, int spacing) const
 {
     const int shown = qMin(routes, kShownRoutes);
-    return shown * (m_lineHeight + qMax(0, spacing)) - qMax(0, spacing);
+    return shown * (m_lineHeight + qMax(0, spacing)) - qMax(0, spacing) + 2 * kLineMargin;
 }
 
 // The same link as the main window's beside the route it shows; the window it opens is the main window's.

@@ -47,10 +47,11 @@ src=$work/qt6-base-${version%-*}
 # OpenGL at all the windows plugin needs no GL context code. Its DirectWrite 3 font database is built
 # only beside Direct2D, which the program does not use. Left out besides (docs/windows.md): widgets
 # and dialogs no window shows, the graphics view, document writers and readers, the undo
-# framework, animated images, and the deployment tools Debian's cross patch would add.
+# framework, animated images, and the deployment tools Debian's cross patch would add. The input
+# dialog stays: the WindowsVista style includes its header whether or not it is built.
 unused_widgets="graphicsview graphicseffect mdiarea dockwidget calendarwidget datetimeedit
     fontcombobox fontdialog colordialog filedialog fscompleter wizard undoview lcdnumber
-    keysequenceedit dial splashscreen columnview datawidgetmapper inputdialog progressdialog
+    keysequenceedit dial splashscreen columnview datawidgetmapper progressdialog
     errormessage syntaxhighlighter tablewidget treewidget textbrowser toolbox commandlinkbutton"
 unused_gui="pdf textodfwriter textmarkdownreader textmarkdownwriter movie undocommand undostack
     undogroup imageformat_ppm imageformat_xbm"
