@@ -2,21 +2,16 @@
 
 #include "accessibleevents.h"
 #include "announcement.h"
-#include "folding.h"
-#include "slips.h"
+#include "matchlist.h"
 #include "stopfinder.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
-#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
-#include <QStyle>
 
 #include <algorithm>
 #include <optional>
@@ -110,13 +105,15 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
     });
     m_shown = lineEdit()->text();
     m_listIndex = currentIndex();
+    m_matchList = new MatchList(this);
+    connect(m_matchList, &MatchList::taken, this, &StopBox::takeMatch);
 }
 
 StopBox::~StopBox() = default;
 
 QString StopBox::noMatchText()
 {
-    return QStringLiteral("нет такой остановки");
+    return MatchList::noMatchText();
 }
 
 void StopBox::setSelectedIndex(int i)
@@ -193,40 +190,13 @@ bool StopBox::handleKey(QKeyEvent *key)
         hideMatches();  // the focus moves on; the list closes with nothing taken
     m_deleting = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->matches(QKeySequence::Cut)
                  || key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfWord);
-    if (matchListKey(key))
+    if (m_matchList->handleKey(key))
         return true;
     if (typesText(key)) {
         type(key->text());
         return true;
     }
     return false;
-}
-
-bool StopBox::matchListKey(const QKeyEvent *key)
-{
-    if (!m_matchList || !m_matchList->popup()->isVisible())
-        return false;
-    QAbstractItemView *list = m_matchList->popup();
-    const int row = list->currentIndex().row();
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        takeMatch(row);  // the row that says no stop matches is not taken: the list stays
-        return true;
-    case Qt::Key_Escape:
-        hideMatches();
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!m_matchStops.isEmpty()) {
-            const int step = key->key() == Qt::Key_Down ? 1 : -1;
-            const int to = std::clamp(row < 0 ? 0 : row + step, 0, int(m_matchStops.size()) - 1);
-            list->setCurrentIndex(list->model()->index(to, 0));
-        }
-        return true;
-    default:
-        return false;
-    }
 }
 
 void StopBox::focusOutEvent(QFocusEvent *event)
@@ -309,7 +279,7 @@ void StopBox::tellKey(bool deleting)
     // ones: «Бахметьев|а» it does not read as a completion, since «а» appears earlier.
     const bool readAsCompletion = edit->hasSelectedText()
                                   && edit->text().indexOf(edit->selectedText()) == edit->selectionStart();
-    if (readAsCompletion || edit->text().isEmpty() || (m_matchList && m_matchList->popup()->isVisible()))
+    if (readAsCompletion || edit->text().isEmpty() || m_matchList->isShown())
         return;
     if (!m_speech)
         m_speech = new Announcement(window());
@@ -386,13 +356,7 @@ void StopBox::select(int index, const QString &typed)
 
 int StopBox::firstMatch(const QString &typed) const
 {
-    if (typed.isEmpty())
-        return -1;
-    for (int i = 0; i < count(); ++i) {
-        if (itemText(i).startsWith(typed, Qt::CaseInsensitive))
-            return i;
-    }
-    return -1;
+    return typed.isEmpty() ? -1 : finder().completion(typed);
 }
 
 const stopfinder::Finder &StopBox::finder() const
@@ -409,84 +373,34 @@ const stopfinder::Finder &StopBox::finder() const
 
 QString StopBox::guess() const
 {
-    // Past the longest text a slip is forgiven in, nothing is near enough to guess.
-    const QString typed = lineEdit()->text();
-    if (stopfinder::folding::folded(typed).isEmpty() || typed.size() > stopfinder::kMaxSlipText)
-        return {};
-    const std::optional<int> stop = finder().bestGuess(typed);
+    const std::optional<int> stop = finder().bestGuess(lineEdit()->text());
     return stop ? itemText(*stop) : QString();
-}
-
-// The list is the stock completer's popup, shown unfiltered: a list of list items whose focus is
-// the box's, so assistive technology reads it as the box's own list and hears its current entry.
-// It takes neither the keyboard nor the mouse, so the box goes on taking keys (its filter handles
-// the list's) and a click elsewhere, on "Найти" say, does what it always did.
-void StopBox::createMatchList()
-{
-    m_matches = new QStandardItemModel(this);
-    m_matchList = new QCompleter(m_matches, this);
-    m_matchList->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_matchList->setMaxVisibleItems(kMostMatches);
-    m_matchList->setWrapAround(false);  // Up on the best match stays there, never on no entry
-    m_matchList->setWidget(this);
-    QAbstractItemView *list = m_matchList->popup();
-    // A window of the box's window (so Wayland places it against that one), deleted by the completer.
-    list->setParent(window(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    list->setAttribute(Qt::WA_ShowWithoutActivating);
-    list->setObjectName(objectName() + QStringLiteral("Matches"));
-    list->setAccessibleName(accessibleName());
-    connect(m_matchList, qOverload<const QModelIndex &>(&QCompleter::activated), this,
-            [this](const QModelIndex &index) { takeMatch(index.row()); });
-    // The completer would keep the box's focus-out from it while the list shows; the box needs it
-    // (the edit stops its caret, the list closes).
-    removeEventFilter(m_matchList);
 }
 
 // Drops down the stops that match a text no name begins with; hides the list for any other.
 void StopBox::offerMatches(const QString &typed)
 {
-    if (stopfinder::folding::folded(typed).size() < 2 || finder().isNamePrefix(typed)) {
+    if (!finder().offersMatches(typed)) {
         hideMatches();
         return;
     }
-    if (!m_matchList)
-        createMatchList();
-    const QList<stopfinder::Match> found = finder().find(typed, kMostMatches);
-    m_matches->clear();
-    m_matchStops.clear();
-    for (const stopfinder::Match &match : found) {
-        m_matchStops.append(match.stop);
-        m_matches->appendRow(new QStandardItem(itemText(match.stop)));
+    QStringList names;
+    QList<int> stops;
+    for (const stopfinder::Match &match : finder().find(typed, MatchList::kMostMatches)) {
+        stops.append(match.stop);
+        names.append(itemText(match.stop));
     }
-    if (found.isEmpty()) {
-        auto *none = new QStandardItem(noMatchText());
-        none->setFlags(Qt::NoItemFlags);
-        m_matches->appendRow(none);
-    }
-    QAbstractItemView *list = m_matchList->popup();
-    list->setPalette(window()->palette());  // the window's own colours, under any scheme
-    list->setFont(font());
-    const int frame = 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list);
-    QRect under = rect();
-    under.setWidth(
-        std::max(width(), list->sizeHintForColumn(0) + frame + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
-    m_matchList->complete(under);
-    list->setCurrentIndex(found.isEmpty() ? QModelIndex() : list->model()->index(0, 0));
+    m_matchList->offer(names, stops);
 }
 
 void StopBox::hideMatches()
 {
-    if (m_matchList)
-        m_matchList->popup()->hide();
+    m_matchList->hide();
 }
 
-// The rider takes row of the list: the box selects its stop and shows its name, as a pick does.
-void StopBox::takeMatch(int row)
+// The rider takes a stop from the list: the box selects it and shows its name, as a pick does.
+void StopBox::takeMatch(int index)
 {
-    if (row < 0 || row >= m_matchStops.size())
-        return;
-    const int index = m_matchStops.at(row);
-    hideMatches();
     const bool moved = index != m_selected;
     m_selected = index;
     m_typed.clear();
