@@ -35,11 +35,12 @@ bool isDigitWord(QStringView word)
 bool isOrdinalEnding(QStringView letters)
 {
     static const QStringList endings = {
-        u"й"_qs,     u"я"_qs,       u"е"_qs,      u"ю"_qs,      u"м"_qs,  u"х"_qs,   u"го"_qs,    u"ого"_qs,
-        u"его"_qs,   u"му"_qs,      u"ому"_qs,    u"ый"_qs,     u"ий"_qs, u"ой"_qs,  u"ая"_qs,    u"ое"_qs,
-        u"ые"_qs,    u"ых"_qs,      u"ым"_qs,     u"ом"_qs,     u"ми"_qs, u"ыми"_qs, u"летия"_qs, u"летие"_qs,
-        u"летию"_qs, u"летнего"_qs, u"летний"_qs, u"летней"_qs, u"y"_qs,  u"j"_qs,   u"i"_qs,     u"go"_qs,
-        u"ogo"_qs,   u"ya"_qs,      u"ja"_qs,     u"aya"_qs,    u"oy"_qs, u"oj"_qs,  u"iy"_qs,    u"ij"_qs};
+        u"й"_qs,     u"я"_qs,  u"е"_qs,   u"ю"_qs,   u"м"_qs,       u"х"_qs,      u"го"_qs,     u"ого"_qs,
+        u"его"_qs,   u"му"_qs, u"ому"_qs, u"ый"_qs,  u"ий"_qs,      u"ой"_qs,     u"ая"_qs,     u"ое"_qs,
+        u"ые"_qs,    u"ых"_qs, u"ым"_qs,  u"ом"_qs,  u"ми"_qs,      u"ыми"_qs,    u"летия"_qs,  u"летие"_qs,
+        u"летию"_qs, u"ти"_qs, u"ух"_qs,  u"ех"_qs,  u"летнего"_qs, u"летний"_qs, u"летней"_qs, u"y"_qs,
+        u"j"_qs,     u"i"_qs,  u"go"_qs,  u"ogo"_qs, u"ya"_qs,      u"ja"_qs,     u"aya"_qs,    u"oy"_qs,
+        u"oj"_qs,    u"iy"_qs, u"ij"_qs};
     return endings.contains(letters.toString().toLower().replace(u'ё', u'е'));
 }
 
@@ -137,7 +138,8 @@ bool isFiller(QStringView foldedWord)
         // the stop itself, the street and the avenue
         u"остановка"_qs, u"остановки"_qs, u"остановке"_qs, u"остановку"_qs, u"остановкой"_qs, u"ост"_qs, u"улица"_qs,
         u"улицы"_qs, u"улице"_qs, u"улицу"_qs, u"ул"_qs, u"проспект"_qs, u"проспекта"_qs, u"проспекте"_qs, u"пр"_qs,
-        u"прт"_qs, u"пркт"_qs, u"просп"_qs, u"дом"_qs, u"д"_qs, u"номер"_qs, u"ном"_qs, u"город"_qs, u"г"_qs,
+        u"прт"_qs, u"пркт"_qs, u"просп"_qs, u"дом"_qs, u"д"_qs, u"номер"_qs, u"ном"_qs, u"город"_qs, u"г"_qs, u"им"_qs,
+        u"имени"_qs,
         // the end of the line, the way
         u"конечная"_qs, u"конечной"_qs, u"конечную"_qs, u"конечка"_qs, u"сторону"_qs, u"стороны"_qs, u"направлении"_qs,
         u"направлению"_qs, u"центр"_qs, u"центра"_qs, u"центру"_qs,
@@ -266,6 +268,14 @@ QString fleetingStem(QStringView key)
         return stem.left(stem.size() - 2) + u'k';
     if (stem.size() >= 6 && stem.endsWith(u"ets"))
         return stem.left(stem.size() - 3) + QStringLiteral("ts");
+    return {};
+}
+
+QString pluralStem(QStringView key)
+{
+    const QString stem = stemOfKey(key);
+    if (stem.size() >= 5 && (stem.endsWith(u"ov") || stem.endsWith(u"ev")))
+        return stem.left(stem.size() - 2);
     return {};
 }
 

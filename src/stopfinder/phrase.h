@@ -48,5 +48,8 @@ QString stemOfKey(QStringView key);
 // The stem of a name's word with a fleeting vowel dropped («авторынок» → «авторынк» for
 // «Авторынка»), empty when the word has none.
 QString fleetingStem(QStringView key);
+// The stem with a plural «-ов», «-ев» cut too («садов», «патриотов» → «сад», «патриот»), empty
+// when it has none.
+QString pluralStem(QStringView key);
 
 }  // namespace stopfinder::phrase

@@ -88,9 +88,9 @@ int slipsAllowed(qsizetype letters)
 struct Finder::Entry {
     int stop = -1;  // a name with a short form written out is one more entry of the same stop
     Stream folded, lean, skeleton, key, leanKey;
-    std::vector<QString> stems, fleeting;  // of each word: phrase::stemOfKey, phrase::fleetingStem
-    std::uint64_t abbreviations = 0;       // bit k: word k is cut short with a full stop
-    bool latin = false;                    // the name has Latin letters («ТЦ "METRO"»)
+    std::vector<QString> stems, otherStems;  // of each word: phrase::stemOfKey; fleetingStem or pluralStem
+    std::uint64_t abbreviations = 0;         // bit k: word k is cut short with a full stop
+    bool latin = false;                      // the name has Latin letters («ТЦ "METRO"»)
 };
 
 // One typed word in each of the forms it may be read in.
@@ -102,7 +102,7 @@ struct Finder::Reading {
     QString leanKey;                                   // sound key with doubled letters kept
     QString cyrillicOnLatinKeys;                       // sound key of Cyrillic letters read as their Latin keys
     QString phoneKey, phoneJKey;                       // "w" as ш, "x" as х, "q" as я; and "j" as ж
-    QString stem;                                      // the sound key with its ending cut
+    QString stem, pluralStem;                          // the sound key with its ending cut; and a plural «-ов»
     QStringList alternatives;                          // folded words it may stand for: a long form, a number
     QStringList alternativeStems;
     bool latin = false;           // holds a Latin letter
@@ -175,6 +175,7 @@ Reading readingOf(QStringView rawToken)
         r.cyrillicOnLatinKeys = latinKey(folded(cyrillicKeysAsLatin(token)));
     }
     r.stem = phrase::stemOfKey(r.key);
+    r.pluralStem = phrase::pluralStem(r.key);
     r.number = !r.folded.isEmpty()
                && std::all_of(r.folded.begin(), r.folded.end(), [](QChar c) { return c.isDigit(); });
     const qsizetype letters = std::max(r.folded.size(), r.layoutFolded.size());
@@ -404,13 +405,13 @@ std::optional<How> exactWord(const Entry &e, const Reading &r, std::uint64_t ab)
 
 bool stemIsWord(const Entry &e, int k, const QString &stem)
 {
-    return !stem.isEmpty() && (e.stems[size_t(k)] == stem || e.fleeting[size_t(k)] == stem);
+    return !stem.isEmpty() && (e.stems[size_t(k)] == stem || e.otherStems[size_t(k)] == stem);
 }
 
 // Whether r is word k of the name in another form: declined, or a short or long form of it.
 std::optional<How> formOfWord(const Entry &e, const Reading &r, int k)
 {
-    if (stemIsWord(e, k, r.stem))
+    if (stemIsWord(e, k, r.stem) || stemIsWord(e, k, r.pluralStem))
         return How::WordForm;
     for (qsizetype a = 0; a < r.alternatives.size(); ++a)
         if (e.folded.word(k) == r.alternatives.at(a) || stemIsWord(e, k, r.alternativeStems.at(a)))
@@ -552,11 +553,14 @@ Span spanOf(QStringView joined, const Stream &s, int slips)
 }
 
 // Whether every word of the name is begun by a typed word, or is one in another form:
-// "труда проспект" for «Проспект Труда», «у Цирка» for «Цирк».
+// "труда проспект" for «Проспект Труда», «у Цирка» for «Цирк». The name's own words of the
+// kind riders leave out («им.», «ост.», «после») need not be typed.
 bool coversEveryWord(const Entry &e, const Query &q, std::uint64_t used)
 {
     for (int k = 0; k < e.folded.words(); ++k) {
         const QStringView word = e.folded.word(k);
+        if (phrase::isFiller(word))
+            continue;
         bool covered = false;
         for (size_t i = 0; i < q.words.size() && !covered; ++i)
             covered = (used >> i & 1) && (word.startsWith(q.words[i].folded) || formOfWord(e, q.words[i], k));
@@ -635,7 +639,8 @@ Entry entryOf(int stop, const std::vector<NameWord> &words, bool latin)
     for (size_t k = 0; k < words.size(); ++k) {
         const QString key = latinKey(words[k].folded);
         e.stems.push_back(phrase::stemOfKey(key));
-        e.fleeting.push_back(phrase::fleetingStem(key));
+        const QString fleeting = phrase::fleetingStem(key);
+        e.otherStems.push_back(fleeting.isEmpty() ? phrase::pluralStem(key) : fleeting);
         if (k < 64 && words[k].abbreviation)
             e.abbreviations |= std::uint64_t(1) << k;
     }
