@@ -592,7 +592,7 @@ void TestMainForm::findWithoutSelectedStop_data()
     QTest::newRow("two stops, no match") << false << u"Щщщ"_qs << u"Нет остановки «Щщщ»"_qs;
     QTest::newRow("single stop, 10000 characters")
         << true << QString(10000, u'Б') << u"Нет остановки «%1…»"_qs.arg(QString(40, u'Б'));
-    QTest::newRow("two stops, text emptied") << false << QString() << u"Нет остановки «»"_qs;
+    QTest::newRow("two stops, text emptied") << false << QString() << u"Выберите остановку"_qs;
     QTest::newRow("single stop, a guess at a looser reach")
         << true << u"масолвак"_qs << u"Нет остановки «масолвак». Может быть, «Масловка»?"_qs;
     QTest::newRow("two stops, a guess at a looser reach")

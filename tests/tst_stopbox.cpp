@@ -282,7 +282,8 @@ void TestStopBox::matchListRows_data()
 
     QTest::newRow("matches best first, ties in table order")
         << u"ленина"_qs << QStringList{u"Площадь Ленина"_qs, u"Улица Ленина"_qs} << true;
-    QTest::newRow("every word, in any order") << u"ленина улица"_qs << QStringList{u"Улица Ленина"_qs} << true;
+    QTest::newRow("every word, in any order, before a name without a word riders add")
+        << u"ленина улица"_qs << QStringList{u"Улица Ленина"_qs, u"Площадь Ленина"_qs} << true;
     QTest::newRow("no stop matches") << u"щщщщ"_qs << QStringList{StopBox::noMatchText()} << false;
 }
 

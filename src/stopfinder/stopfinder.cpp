@@ -553,13 +553,13 @@ Span spanOf(QStringView joined, const Stream &s, int slips)
 }
 
 // Whether every word of the name is begun by a typed word, or is one in another form:
-// "труда проспект" for «Проспект Труда», «у Цирка» for «Цирк». The name's own words of the
-// kind riders leave out («им.», «ост.», «после») need not be typed.
+// "труда проспект" for «Проспект Труда», «у Цирка» for «Цирк». The name's own words riders
+// leave out (such words cut short, «им.», «ост.», and prepositions, «после») need not be typed.
 bool coversEveryWord(const Entry &e, const Query &q, std::uint64_t used)
 {
     for (int k = 0; k < e.folded.words(); ++k) {
         const QStringView word = e.folded.word(k);
-        if (phrase::isFiller(word))
+        if ((k < 64 && (e.abbreviations >> k & 1) && phrase::isFiller(word)) || phrase::isPreposition(word))
             continue;
         bool covered = false;
         for (size_t i = 0; i < q.words.size() && !covered; ++i)
