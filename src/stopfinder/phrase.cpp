@@ -31,7 +31,9 @@ bool isDigitWord(QStringView word)
     return !word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
 }
 
-// Letters after a number that only make it an ordinal or an anniversary: «15-й», «5-го», «50-летия».
+}  // namespace
+
+// «15-й», «5-го», «50-летия».
 bool isOrdinalEnding(QStringView letters)
 {
     static const QStringList endings = {
@@ -43,6 +45,8 @@ bool isOrdinalEnding(QStringView letters)
         u"oj"_qs,    u"iy"_qs, u"ij"_qs};
     return endings.contains(letters.toString().toLower().replace(u'ё', u'е'));
 }
+
+namespace {
 
 bool isVowelKey(QChar c)
 {

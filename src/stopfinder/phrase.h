@@ -20,6 +20,8 @@ bool hasMarkedLatin(QStringView token);
 // A typed token cut where digits meet letters («Автобаза10», «Воронеж1»), the letters after a
 // number dropped when they only make it an ordinal («15-й», «5-го», «50-летия»).
 QStringList splitNumbers(QStringView token);
+// Whether letters after a number only make it an ordinal or an anniversary.
+bool isOrdinalEnding(QStringView letters);
 
 // Whether a folded word is one riders put around a name: «остановка», «ост», «ул», «проспект»,
 // «конечная», prepositions, «номер». Such a word counts only where the name has it.

@@ -53,6 +53,16 @@ std::vector<NameWord> nameWords(QStringView name)
         }
         if (!word.isEmpty() && startsAnotherWord(name.at(i - 1), c))
             close(false);
+        // The ending of an ordinal («60-й») is not a word of its own: «60 армии» is the whole name.
+        if (word.isEmpty() && !words.empty() && words.back().folded.front().isDigit()) {
+            qsizetype end = i;
+            while (end < name.size() && name.at(end).isLetter())
+                ++end;
+            if (phrase::isOrdinalEnding(name.sliced(i, end - i))) {
+                i = end - 1;
+                continue;
+            }
+        }
         word.append(foldChar(c));
     }
     close(false);
@@ -108,6 +118,7 @@ struct Finder::Reading {
     bool latin = false;           // holds a Latin letter
     bool optional = false;        // a word riders add around a name: it counts only where the name has it
     bool number = false;          // digits alone: a house number unless the name has it
+    bool telling = false;         // a number or «имени»: a name without it comes after one with it
     int slips = 0;                // how many slips the word may have
     bool mayMissALetter = false;  // long enough to be a word of five with a letter dropped
 };
@@ -320,12 +331,16 @@ Query queryOf(QStringView typedText)
     if (q.words.size() > 64)
         q.words.resize(64);
     bool direction = false;  // past «в сторону»: where the rider goes, not the stop
-    bool anyRequired = false, anyNumber = false;
+    bool anyRequired = false, anyNumber = false, afterNumber = false;
     for (Reading &r : q.words) {
         if (const QString longer = r.latin ? QString() : phrase::longForm(r.folded); !longer.isEmpty())
             addAlternative(r, longer);
         const bool filler = direction || isFillerReading(r);
-        r.optional = filler || r.number;
+        // «60 й армии»: the ordinal's ending typed apart.
+        const bool ending = afterNumber && !r.latin && phrase::isOrdinalEnding(r.folded);
+        afterNumber = r.number;
+        r.optional = filler || r.number || ending;
+        r.telling = r.number || r.folded == u"им" || r.folded == u"имени";
         direction = direction || phrase::beginsDirection(r.folded);
         q.declined = q.declined || (!r.latin && phrase::isPreposition(r.folded));
         anyRequired = anyRequired || !r.optional;
@@ -430,10 +445,13 @@ std::optional<How> formOfAnyWord(const Entry &e, const Reading &r)
     return best;
 }
 
-// Whether a word that may fall away is a whole word of the name: then it counts.
+// Whether a word that may fall away is a whole word of the name (or writes out one cut
+// short: «имени» for «им.»): then it counts.
 bool isWholeWord(const Entry &e, const Reading &r)
 {
     for (int k = 0; k < e.folded.words(); ++k) {
+        if (k < 64 && (e.abbreviations >> k & 1) && begins(r.folded, e.folded.word(k)))
+            return true;
         if (e.folded.word(k) == r.folded || e.skeleton.word(k) == r.skeleton
             || (r.latin && (e.folded.word(k) == r.layoutFolded || e.key.word(k) == r.key)) || formOfWord(e, r, k))
             return true;
@@ -498,7 +516,7 @@ std::optional<WordMatch> matchWord(const Entry &e, const Reading &r, bool withSl
 struct StopMatch {
     How how;
     std::uint64_t used;  // bit i: typed word i counts
-    int numbersDropped;  // numbers typed that the name has not
+    int numbersDropped;  // telling words typed that the name has not
 };
 
 // The worst way any typed word matched, or nothing when a word did not; a written-out
@@ -513,7 +531,7 @@ std::optional<StopMatch> matchStop(const Entry &e, const Query &q, bool withSlip
         if (r.optional) {
             if (!isWholeWord(e, r)) {
                 m.used &= ~(std::uint64_t(1) << i);
-                m.numbersDropped += r.number;
+                m.numbersDropped += r.telling;
             }
             continue;
         }
