@@ -201,10 +201,18 @@ std::vector<QStringList> expansions(const QStringList &foldedWords)
     };
     QStringList out;
     bool changed = false;
+    const auto at = [&](qsizetype i, const QStringList &words) {
+        if (i + words.size() > foldedWords.size())
+            return false;
+        for (qsizetype k = 0; k < words.size(); ++k)
+            if (foldedWords.at(i + k) != words.at(k))
+                return false;
+        return true;
+    };
     for (qsizetype i = 0; i < foldedWords.size();) {
         bool replaced = false;
         for (const auto &[shortForm, longer] : table) {
-            if (foldedWords.mid(i, shortForm.size()) == shortForm) {
+            if (at(i, shortForm)) {
                 out += longer;
                 i += shortForm.size();
                 replaced = changed = true;
