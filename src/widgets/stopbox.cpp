@@ -1,8 +1,8 @@
 #include "stopbox.h"
 
 #include "accessibleevents.h"
-#include "announcement.h"
 #include "matchlist.h"
+#include "stopboxspeech.h"
 #include "stopfinder.h"
 
 #include <QAccessible>
@@ -42,53 +42,13 @@ bool typesText(const QKeyEvent *key)
     return true;
 }
 
-// Keeps the edit's selection and caret from assistive technology, while its scope lives.
-accessibleevents::Filter quietSelection(const QObject *edit)
-{
-    return [edit](QAccessibleEvent *event) {
-        return event->object() == edit
-               && (event->type() == QAccessible::TextSelectionChanged || event->type() == QAccessible::TextCaretMoved);
-    };
-}
-
-// Orca reads the removal of the text it last heard selected as "Selection deleted.", before the
-// new text: typed over a text heard selected whole (Ctrl+A), a letter would be answered twice. While
-// its scope lives, the edit's replacement of such a text is told so that no removal is of that whole
-// text: the last letter first, then the rest with the new text (Orca, following the first,
-// takes the new text as the box's own and learns its highlight); a text of one letter, the new
-// text put after it before it goes. Orca may still say it if it heard that very letter selected.
-accessibleevents::Filter retoldReplacement(QObject *edit)
-{
-    return [edit](QAccessibleEvent *event) {
-        if (event->object() != edit || event->type() != QAccessible::TextUpdated)
-            return false;
-        const auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
-        const QString removed = update->textRemoved();
-        const QString inserted = update->textInserted();
-        if (update->changePosition() != 0 || removed.isEmpty() || inserted.isEmpty())
-            return false;
-        const int last = int(removed.size()) - 1;
-        if (last > 0) {
-            QAccessibleTextRemoveEvent lastLetter(edit, last, removed.mid(last));
-            accessibleevents::tell(&lastLetter);
-            QAccessibleTextUpdateEvent rest(edit, 0, removed.left(last), inserted);
-            accessibleevents::tell(&rest);
-        } else {
-            QAccessibleTextInsertEvent after(edit, 1, inserted);
-            accessibleevents::tell(&after);
-            QAccessibleTextRemoveEvent letter(edit, 0, removed);
-            accessibleevents::tell(&letter);
-        }
-        return true;
-    };
-}
-
 }  // namespace
 
 StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
 {
     setModel(names);
     setEditable(true);
+    m_speech = std::make_unique<StopBoxSpeech>(lineEdit());
     setInsertPolicy(QComboBox::NoInsert);
     // Qt's own completer keeps the typed letters' case and does not select; we complete ourselves.
     setCompleter(nullptr);
@@ -99,10 +59,7 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
     connect(lineEdit(), &QLineEdit::textEdited, this, &StopBox::userEdited);
     connect(lineEdit(), &QLineEdit::textChanged, this, &StopBox::textArrived);
     // The edit tells assistive technology each change of its selection, but those the box keeps quiet.
-    connect(lineEdit(), &QLineEdit::selectionChanged, this, [this] {
-        m_wholeHeard = !m_quietSelection && lineEdit()->hasSelectedText()
-                       && lineEdit()->selectedText() == lineEdit()->text();
-    });
+    connect(lineEdit(), &QLineEdit::selectionChanged, this, [this] { m_speech->selectionChanged(!m_quietSelection); });
     m_shown = lineEdit()->text();
     m_listIndex = currentIndex();
     m_matchList = new MatchList(this);
@@ -163,7 +120,7 @@ bool StopBox::eventFilter(QObject *watched, QEvent *event)
 // text): that selection is not told, the focus reads the box's text once.
 void StopBox::focusInEvent(QFocusEvent *event)
 {
-    const accessibleevents::Scope quiet(quietSelection(lineEdit()));
+    const accessibleevents::Scope quiet(m_speech->quietSelection());
     const QScopedValueRollback quietHere(m_quietSelection, true);
     QComboBox::focusInEvent(event);
     if (event->reason() == Qt::MouseFocusReason)
@@ -238,8 +195,8 @@ void StopBox::type(const QString &letters)
         const QScopedValueRollback guard(m_settingText, true);
         const QSignalBlocker blocker(this);
         std::optional<accessibleevents::Scope> retold;
-        if (m_wholeHeard)
-            retold.emplace(retoldReplacement(edit));
+        if (m_speech->wholeHeard())
+            retold.emplace(m_speech->retoldReplacement());
         if (index >= 0 && index != currentIndex()) {
             setCurrentIndex(index);  // shows the stop's name: the one change
         } else {
@@ -259,32 +216,11 @@ void StopBox::type(const QString &letters)
     tellKey(false);
 }
 
-// Orca 43 handles only the last event of each kind that an edit sends at once, in the order they
-// came, and reads the edit as it is by then. The edit tells of its highlight and caret before its
-// new text, so Orca would read the new highlight first, as a fragment ("аза (Матросова) selected",
-// "Text unselected."), and then the text. Told again after the text (and after the other box has
-// followed, whose events would keep these from being the last), they come last: Orca reads the
-// completed name whole, as a completion, and finds the highlight already known. A text it does
-// not read so (a name typed to its end, what a deleting key leaves, a text no stop begins with)
-// is said by the box, unless the list of matches is open, whose current row Orca reads.
+// What a key left, told after the box's own changes (StopBoxSpeech::tellKey).
 void StopBox::tellKey(bool deleting)
 {
-    QLineEdit *edit = lineEdit();
-    QAccessibleTextSelectionEvent highlight(edit, edit->selectionStart(), edit->selectionEnd());
-    highlight.setCursorPosition(edit->cursorPosition());
-    QAccessible::updateAccessibility(&highlight);
-    QAccessibleTextCursorEvent caret(edit, edit->cursorPosition());
-    QAccessible::updateAccessibility(&caret);
-    // Orca takes the letters before the first place the highlighted part appears for the typed
-    // ones: «Бахметьев|а» it does not read as a completion, since «а» appears earlier.
-    const bool readAsCompletion = edit->hasSelectedText()
-                                  && edit->text().indexOf(edit->selectedText()) == edit->selectionStart();
-    if (readAsCompletion || edit->text().isEmpty() || m_matchList->isShown())
-        return;
-    if (!m_speech)
-        m_speech = new Announcement(window());
-    const bool noStop = m_selected < 0 && !deleting && !edit->hasSelectedText();
-    m_speech->say(noStop ? noMatchText() + QStringLiteral(": ") + edit->text() : edit->text());
+    const bool noStop = m_selected < 0 && !deleting && !lineEdit()->hasSelectedText();
+    m_speech->tellKey(noStop, m_matchList->isShown());
 }
 
 // What the rider typed: the edit's text, with the rider's own letters in place of the name's

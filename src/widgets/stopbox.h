@@ -4,8 +4,8 @@
 
 #include <memory>
 
-class Announcement;
 class MatchList;
+class StopBoxSpeech;
 
 namespace stopfinder {
 class Finder;
@@ -21,7 +21,8 @@ class Finder;
 // as typing does, a full name selecting its own stop, so the box never shows one
 // stop while another is selected. Taking the focus selects the whole text, so
 // that typing replaces it. A text that begins no name drops down the list of the stops
-// that match it (MatchList); what matches and what completes the finder alone decides.
+// that match it (MatchList); what matches and what completes the finder alone decides. What
+// it tells a screen reader beyond its edit's own events is StopBoxSpeech's.
 class StopBox : public QComboBox
 {
     Q_OBJECT
@@ -79,7 +80,6 @@ private:
     // Built when the rider first types, so the window starts without them.
     mutable std::unique_ptr<stopfinder::Finder> m_finder;
     MatchList *m_matchList = nullptr;
-    Announcement *m_speech = nullptr;  // says what a key left that a screen reader does not read itself
-    bool m_wholeHeard = false;         // assistive technology last heard the whole text selected
-    bool m_quietSelection = false;     // the edit's selection changes unheard
+    std::unique_ptr<StopBoxSpeech> m_speech;  // what it tells a screen reader beyond the edit's own events
+    bool m_quietSelection = false;            // the edit's selection changes unheard
 };
