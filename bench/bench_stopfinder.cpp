@@ -25,12 +25,13 @@ void BM_StopFinderBuild(benchmark::State &state)
 }
 BENCHMARK(BM_StopFinderBuild)->Unit(benchmark::kMicrosecond);
 
-// A Latin word long enough for two slips that matches one stop only: every other name is
-// read in two forms, and each of its words tried with slips.
+// Two Latin words long enough for two slips, with the letters phones write for ш and х, that
+// match no stop: every name is read in each Latin form, its words in their other forms, and each
+// tried with slips (of the texts tried, it costs the most; "tekstilshchikov" some two thirds).
 void BM_StopFinderWorstText(benchmark::State &state)
 {
     const stopfinder::Finder finder(shippedNames());
-    const QString typed = QStringLiteral("tekstilshchikov");
+    const QString typed = QStringLiteral("tekstilwikov xarkovskaja");
     qsizetype found = 0;
     for (auto _ : state) {
         QList<stopfinder::Match> matches = finder.find(typed);

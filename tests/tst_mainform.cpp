@@ -45,6 +45,16 @@ bool matchListShown(const StopBox *box)
     return completer && completer->popup()->isVisible();
 }
 
+// The rows of the box's list of matches.
+QStringList matchRows(const StopBox *box)
+{
+    const QAbstractItemModel *model = box->findChild<QCompleter *>()->popup()->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.append(model->index(row, 0).data().toString());
+    return rows;
+}
+
 const QString kFirstStop = u"15 квартал (ТЦ Московский проспект)"_qs;
 
 // Counts the times a widget comes into view.
@@ -144,7 +154,10 @@ private slots:
     void returnTakesTheStopMeant_data();
     void returnTakesTheStopMeant();
     void escapeKeepsTheTypedText();
+    void nonsenseIsNoStop_data();
+    void nonsenseIsNoStop();
     void findWithTheListOpen();
+    void missingStopWrapsInTheFrame();
     void typedTextKeepsItsCase_data();
     void typedTextKeepsItsCase();
     void pickingFollowsInSingleStopModeWithoutSearching();
@@ -288,6 +301,14 @@ void TestMainForm::returnTakesTheStopMeant_data()
     QTest::newRow("Latin ts for ц") << true << false << u"tsirk"_qs << u"Цирк"_qs;
     QTest::newRow("a slash read as nothing") << true << false << u"жд"_qs << u"Ж/Д техникум"_qs;
     QTest::newRow("a slip") << true << false << u"Бахметева"_qs << u"Бахметьева"_qs;
+    QTest::newRow("words around the name") << true << false << u"ост. Кольцовская 36"_qs << u"Кольцовская"_qs;
+    QTest::newRow("the name declined") << true << false << u"от Шинного завода"_qs << u"Шинный завод"_qs;
+    QTest::newRow("a long form of the name's short one")
+        << true << false << u"Дом культуры Кирова"_qs << u"ДК Кирова"_qs;
+    QTest::newRow("a number in words") << true << false << u"пятого декабря"_qs << u"5 декабря"_qs;
+    QTest::newRow("ISO 9 Latin") << true << false << u"Šiškova"_qs << u"Шишкова"_qs;
+    QTest::newRow("two stops, the second box, a contraction")
+        << false << true << u"к/т Спартак"_qs << u"Кинотеатр \"Спартак\""_qs;
     QTest::newRow("two stops, the first box") << false << false << u"bakhmeteva"_qs << u"Бахметьева"_qs;
     QTest::newRow("two stops, the second box") << false << true << u"Пешестрелецкая"_qs << berezka;
 }
@@ -336,6 +357,69 @@ void TestMainForm::escapeKeepsTheTypedText()
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(form->Label8->text(), u"0"_qs);
     QCOMPARE(form->descr->text(), u"Нет остановки «пешестр». Может быть, «Ателье \"Березка\" (Пешестрелецкая)»?"_qs);
+}
+
+void TestMainForm::nonsenseIsNoStop_data()
+{
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("a run of one letter") << u"ааааааа"_qs;
+    QTest::newRow("a run of a vowel that begins names") << u"оооооо"_qs;
+    QTest::newRow("hard signs") << u"ъъъъ"_qs;
+    QTest::newRow("signs only") << u"!!!!"_qs;
+    QTest::newRow("only words riders add") << u"остановка у"_qs;
+}
+
+// Nonsense no stop matches: the list says so, Return takes nothing, and Find names no guess.
+void TestMainForm::nonsenseIsNoStop()
+{
+    QFETCH(QString, typed);
+    form->CheckBox1->setChecked(true);
+    form->ComboBox1->setFocus();
+    form->ComboBox1->lineEdit()->selectAll();
+    typeText(form->ComboBox1, typed);
+    QVERIFY(matchListShown(form->ComboBox1));
+    QCOMPARE(matchRows(form->ComboBox1), QStringList{StopBox::noMatchText()});
+    QTest::keyClick(form->ComboBox1, Qt::Key_Return);
+    QCOMPARE(form->ComboBox1->selectedIndex(), -1);
+    QCOMPARE(form->ComboBox1->currentText(), typed);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->ListBox1->count(), 0);
+    QCOMPARE(form->descr->text(), u"Нет остановки «%1»"_qs.arg(typed));
+}
+
+// The longest answer, a cut text and a long guess, wraps within the "Результат" frame, whole.
+void TestMainForm::missingStopWrapsInTheFrame()
+{
+    form->CheckBox1->setChecked(true);
+    const QString typed = u"Беговая после остановки Геологоразведкаа в сторону центра"_qs;
+    form->ComboBox1->setFocus();
+    form->ComboBox1->lineEdit()->selectAll();
+    QGuiApplication::clipboard()->setText(typed);
+    QTest::keyClick(form->ComboBox1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form->ComboBox1->selectedIndex(), -1);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    const QString told = form->descr->text();
+    QVERIFY2(told.startsWith(u"Нет остановки «%1…». Может быть, «"_qs.arg(typed.left(40))), qPrintable(told));
+    QVERIFY(told.endsWith(u"»?"));
+    const QRect room = form->GroupBox1->contentsRect();
+    const QRect shown = form->descr->geometry();
+    QVERIFY2(room.contains(shown),
+             qPrintable(u"%1,%2 %3x%4"_qs.arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())));
+    // Wrapped, the text needs no more height than it was given.
+    QVERIFY(form->descr->wordWrap());
+    QVERIFY(form->descr->heightForWidth(shown.width()) <= shown.height());
+    QVERIFY(form->descr->fontMetrics().horizontalAdvance(told) > shown.width());  // so it did wrap
+
+    // A route chosen afterwards shows its terminals on their line again.
+    form->ComboBox1->setSelectedIndex(stop(u"Цирк"_qs));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    clickRow(form->ListBox1, 0);
+    QVERIFY(!form->number->text().isEmpty());
+    QVERIFY(!form->descr->text().isEmpty());
+    QVERIFY(!form->descr->wordWrap());
+    QVERIFY(!form->descr->geometry().intersects(form->number->geometry()));
+    QVERIFY(form->descr->width() >= form->descr->sizeHint().width());
 }
 
 // The click on "Найти" is not spent on closing the list; the list goes with the focus.
@@ -592,7 +676,7 @@ void TestMainForm::findWithoutSelectedStop_data()
     QTest::newRow("two stops, no match") << false << u"Щщщ"_qs << u"Нет остановки «Щщщ»"_qs;
     QTest::newRow("single stop, 10000 characters")
         << true << QString(10000, u'Б') << u"Нет остановки «%1…»"_qs.arg(QString(40, u'Б'));
-    QTest::newRow("two stops, text emptied") << false << QString() << u"Нет остановки «»"_qs;
+    QTest::newRow("two stops, text emptied") << false << QString() << u"Выберите остановку"_qs;
     QTest::newRow("single stop, a guess at a looser reach")
         << true << u"масолвак"_qs << u"Нет остановки «масолвак». Может быть, «Масловка»?"_qs;
     QTest::newRow("two stops, a guess at a looser reach")

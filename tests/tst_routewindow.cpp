@@ -218,6 +218,10 @@ void TestRouteWindow::typingNarrows_data()
     QTest::newRow("Latin letters") << u"pirogova"_qs << QStringList{u"Пирогова"_qs};
     QTest::newRow("the other layout") << u"gbhjujdf"_qs << QStringList{u"Пирогова"_qs};
     QTest::newRow("a slip") << u"колесничнко"_qs << QStringList{u"Колесниченко"_qs};
+    QTest::newRow("the name declined") << u"у Пироговой"_qs << QStringList{u"Пирогова"_qs};
+    QTest::newRow("words around the name") << u"ул. Пирогова 5"_qs << QStringList{u"Пирогова"_qs};
+    QTest::newRow("a number as riders write it") << u"Вокзал Воронеж 1"_qs << QStringList{u"Вокзал Воронеж I"_qs};
+    QTest::newRow("nonsense") << u"оооооо"_qs << QStringList{u"-"_qs};
     QTest::newRow("a stop the route does not call at") << u"Цирк"_qs << QStringList{u"-"_qs};
 }
 

@@ -286,8 +286,12 @@ void TestStopBox::matchListRows_data()
 
     QTest::newRow("matches best first, ties in table order")
         << u"ленина"_qs << QStringList{u"Площадь Ленина"_qs, u"Улица Ленина"_qs} << true;
-    QTest::newRow("every word, in any order") << u"ленина улица"_qs << QStringList{u"Улица Ленина"_qs} << true;
+    QTest::newRow("every word, in any order, before a name without a word riders add")
+        << u"ленина улица"_qs << QStringList{u"Улица Ленина"_qs, u"Площадь Ленина"_qs} << true;
     QTest::newRow("no stop matches") << u"щщщщ"_qs << QStringList{StopBox::noMatchText()} << false;
+    QTest::newRow("a run of one letter") << u"аааааа"_qs << QStringList{StopBox::noMatchText()} << false;
+    QTest::newRow("signs only") << u"!!!"_qs << QStringList{StopBox::noMatchText()} << false;
+    QTest::newRow("a declined name") << u"у Бахметьевой"_qs << QStringList{u"Бахметьева"_qs} << true;
 }
 
 void TestStopBox::matchListRows()

@@ -1,5 +1,7 @@
 #include "stopfinder.h"
 #include "folding.h"
+#include "phrase.h"
+#include "slips.h"
 #include "stops.h"
 
 #include <QRandomGenerator>
@@ -24,15 +26,28 @@ private slots:
     void findsTheStopMeant() { expectFirst(); }
     void forgivesSlips_data();
     void forgivesSlips() { expectFirst(); }
+    void findsTheStopInThePhrase_data();
+    void findsTheStopInThePhrase() { expectFirst(); }
+    void shortFormsBothWays_data();
+    void shortFormsBothWays();
+    void readsNumberWords_data();
+    void readsNumberWords();
+    void cutsEndingsAlike_data();
+    void cutsEndingsAlike();
     void ordersManyMatches_data();
     void ordersManyMatches();
     void findsNothing_data();
     void findsNothing();
     void keepsAtMostTheNumberAsked();
+    void nonsenseMatchesNothing_data();
+    void nonsenseMatchesNothing();
     void guessesAtALooserReach_data();
     void guessesAtALooserReach();
     void completesAsInlineCompletionDoes_data();
     void completesAsInlineCompletionDoes();
+    void offersMatchesWhereNoNameBegins_data();
+    void offersMatchesWhereNoNameBegins();
+    void narrowsToMatchesAndContainment();
     void schemesMeetAtOneKey_data();
     void schemesMeetAtOneKey();
     void realisticTextsFindTheStopMeant();
@@ -140,6 +155,144 @@ void TestStopFinder::forgivesSlips_data()
     addRow("slip on the other layout", u",f[vnmtdf", u"Бахметьева", How::OneSlip);
 }
 
+void TestStopFinder::findsTheStopInThePhrase_data()
+{
+    addColumns();
+    // words around a name
+    addRow("«остановка» before", u"остановка Цирк", u"Цирк", How::WholeName);
+    addRow("«ост.» before", u"ост. Бахметьева", u"Бахметьева", How::WholeName);
+    addRow("«ул.» run into the name", u"ул.Ворошилова", u"Ворошилова", How::WholeName);
+    addRow("a house number after", u"Кольцовская 36", u"Кольцовская", How::WholeName);
+    addRow("«конечная» after", u"Таврово конечная", u"Таврово", How::WholeName);
+    addRow("a direction after", u"Цирк в сторону Шинного завода", u"Цирк", How::WholeName);
+    addRow("«в центр» after", u"Театральная в центр", u"Театральная", How::WholeName);
+    addRow("«проспект» where the name has none", u"проспект Жукова", u"Жукова", How::WholeName);
+    addRow("«проспект» where the name has it", u"проспект труда", u"Проспект Труда", How::WholeName);
+    addRow("«ост.» that is part of the name", u"беговая после ост геологоразведка",
+           u"Беговая (после ост. Геологоразведка)", How::WholeName);
+    addRow("a number that is part of the name", u"детская больница 2", u"Детская больница 2", How::WholeName);
+    addRow("Latin «ostanovka»", u"ostanovka tsirk", u"Цирк", How::Latin);
+    // word forms: a declined word of the name, and the name's word declined
+    addRow("genitive of a noun", u"у Цирка", u"Цирк", How::WordForm);
+    addRow("genitive of an adjective", u"до Кольцовской", u"Кольцовская", How::WordForm);
+    addRow("adjective and noun", u"от Шинного завода", u"Шинный завод", How::WordForm);
+    addRow("feminine adjective and noun", u"около Областной больницы", u"Областная больница", How::WordForm);
+    addRow("a fleeting vowel", u"до Авторынка", u"Авторынок", How::WordForm);
+    addRow("a plural «-ов»", u"у Ближних садов", u"Ближние сады", How::WordForm);
+    addRow("the name's declined word in the nominative", u"Лидия Рябцева", u"Лидии Рябцевой", How::WordForm);
+    addRow("a hyphenated word declined", u"у Юго-западного рынка", u"Юго-западный рынок", How::WordForm);
+    addRow("declined in Latin", u"u tsirka", u"Цирк", How::Latin);
+    // Latin: the scholarly schemes' marks, phones' letters, apostrophes
+    addRow("ISO 9 ž", u"Žukova", u"Жукова", How::Latin);
+    addRow("ISO 9 š", u"Šiškova", u"Шишкова", How::Latin);
+    addRow("ISO 9 č and ë", u"Čërnavskij most", u"Чернавский мост", How::Latin);
+    addRow("ISO 9 â and prime", u"Kolʹcovskaâ", u"Кольцовская", How::Latin);
+    addRow("ISO 9 ŝ", u"Tekstilʹŝikov", u"Текстильщиков", How::Latin);
+    addRow("scientific x inside a word", u"krasnyx zor'", u"Красных зорь", How::Latin);
+    addRow("phone w for ш", u"Wiwkova", u"Шишкова", How::Latin);
+    addRow("phone j for ж", u"jukova", u"Жукова", How::Latin);
+    addRow("phone q for я", u"Lidii Rqbcevoj", u"Лидии Рябцевой", How::Latin);
+    addRow("apostrophe for ь", u"Hol'zunova", u"Хользунова", How::Latin);
+}
+
+void TestStopFinder::shortFormsBothWays_data()
+{
+    addColumns();
+    // contractions typed for a long word of the name
+    addRow("пр-т", u"Танк пр-т Патриотов", u"Танк (Проспект Патриотов)", How::WordPrefix);
+    addRow("б-р", u"б-р Победы", u"Бульвар Победы", How::ShortForm);
+    addRow("пр-д", u"Монтажный пр-д", u"Монтажный проезд", How::ShortForm);
+    addRow("р-н", u"Юго-западный р-н", u"Юго-западный район", How::ShortForm);
+    addRow("мкр.", u"мкр. Дубрава", u"Микрорайон \"Дубрава\"", How::ShortForm);
+    addRow("к/т", u"к/т Спартак", u"Кинотеатр \"Спартак\"", How::ShortForm);
+    addRow("з-д", u"з-д Калинина", u"Завод Калинина", How::ShortForm);
+    addRow("ин-т", u"ин-т искусств", u"Институт искусств", How::ShortForm);
+    addRow("ж/д for «Ж/Д»", u"ж/д поликлиника", u"Ж/Д поликлиника", How::WholeName);
+    // long forms typed for a short word of the name
+    addRow("Дом культуры for ДК", u"Дом культуры Кирова", u"ДК Кирова", How::WholeName);
+    addRow("торговый центр for ТЦ", u"торговый центр Метро", u"ТЦ \"METRO\"", How::Latin);
+    addRow("железнодорожный for Ж/Д", u"железнодорожный техникум", u"Ж/Д техникум", How::WholeName);
+    addRow("железнодорожная for Ж/Д, declined", u"железнодорожная поликлиника", u"Ж/Д поликлиника", How::WordForm);
+    addRow("площадь for пл.", u"площадь Заставы", u"пл. Заставы", How::WordPrefix);
+    addRow("имени for им.", u"санаторий имени Горького", u"Санаторий им. Горького", How::WordPrefix);
+    addRow("универсам for У-м", u"универсам Молодежный", u"У-м \"Молодежный\"", How::WholeName);
+    addRow("театр юного зрителя for ТЮЗ", u"театр юного зрителя", u"ТЮЗ", How::WholeName);
+    // numbers as riders write them
+    addRow("ordinal ending «-й»", u"15-й квартал", u"15 квартал (ТЦ Московский проспект)", How::NamePrefix);
+    addRow("ordinal ending «-го»", u"5-го декабря", u"5 декабря", How::WholeName);
+    addRow("ordinal ending where the name has one", u"60-й армии", u"60-й Армии", How::WholeName);
+    addRow("anniversary «-летия»", u"ДК 50-летия Октября", u"ДК 50 лет Октября", How::WordPrefix);
+    addRow("an ordinal in words", u"пятого декабря", u"5 декабря", How::ShortForm);
+    addRow("a number of two words", u"сорок пятой стрелковой дивизии",
+           u"Московский проспект (ул. 45 Стрелковой дивизии)", How::WordPrefix);
+    addRow("a number of two words, hundreds", u"триста третьей стрелковой дивизии", u"303 стрелковой дивизии",
+           How::WholeName);
+    addRow("an anniversary in words", u"пятидесятилетия октября", u"ДК 50 лет Октября", How::ShortForm);
+    addRow("«номер»", u"больница номер 8", u"Больница 8", How::WholeName);
+    addRow("«№» apart", u"больница № 8", u"Больница 8", How::WholeName);
+    addRow("1 for I", u"Вокзал Воронеж 1", u"Вокзал Воронеж I", How::WholeName);
+    addRow("I for I", u"Вокзал Воронеж I", u"Вокзал Воронеж I", How::WholeName);
+    addRow("a number run into the word", u"Воронеж-1", u"Вокзал Воронеж I", How::WordPrefix);
+}
+
+void TestStopFinder::shortFormsBothWays()
+{
+    expectFirst();
+}
+
+void TestStopFinder::readsNumberWords_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("value");  // 0: not a number word
+
+    QTest::newRow("cardinal") << u"пять"_qs << 5;
+    QTest::newRow("ordinal, genitive") << u"пятого"_qs << 5;
+    QTest::newRow("teen before its unit") << u"пятнадцатый"_qs << 15;
+    QTest::newRow("tens, soft sign") << u"шестьдесят"_qs << 60;
+    QTest::newRow("tens, ordinal") << u"шестидесятой"_qs << 60;
+    QTest::newRow("hundreds") << u"триста"_qs << 300;
+    QTest::newRow("ordinal with «ь»") << u"третьей"_qs << 3;
+    QTest::newRow("anniversary") << u"двадцатилетия"_qs << 20;
+    QTest::newRow("a word that begins like one") << u"пятерочка"_qs << 0;
+    QTest::newRow("a name that begins like one") << u"семилукские"_qs << 0;
+    QTest::newRow("digits are no word") << u"15"_qs << 0;
+}
+
+void TestStopFinder::readsNumberWords()
+{
+    QFETCH(QString, word);
+    QFETCH(int, value);
+    QCOMPARE(stopfinder::phrase::numberWord(word).value_or(0), value);
+}
+
+void TestStopFinder::cutsEndingsAlike_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("alike");
+
+    QTest::newRow("noun, genitive") << u"цирк"_qs << u"цирка"_qs << true;
+    QTest::newRow("noun, dative") << u"цирк"_qs << u"цирку"_qs << true;
+    QTest::newRow("adjective, feminine genitive") << u"кольцовская"_qs << u"кольцовской"_qs << true;
+    QTest::newRow("adjective, masculine genitive") << u"шинный"_qs << u"шинного"_qs << true;
+    QTest::newRow("noun in «-ия»") << u"станция"_qs << u"станции"_qs << true;
+    QTest::newRow("soft sign") << u"площадь"_qs << u"площади"_qs << true;
+    QTest::newRow("Latin, the same rule") << u"цирк"_qs << u"tsirka"_qs << true;
+    QTest::newRow("different words") << u"мира"_qs << u"мирная"_qs << false;
+    QTest::newRow("too short to cut") << u"ту"_qs << u"та"_qs << false;
+}
+
+void TestStopFinder::cutsEndingsAlike()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, form);
+    QFETCH(bool, alike);
+    using namespace stopfinder;
+    const QString a = phrase::stemOfKey(folding::latinKey(folding::folded(name)));
+    const QString b = phrase::stemOfKey(folding::latinKey(folding::folded(form)));
+    QCOMPARE(!a.isEmpty() && a == b, alike);
+}
+
 void TestStopFinder::expectFirst()
 {
     QFETCH(QString, typed);
@@ -206,6 +359,29 @@ void TestStopFinder::keepsAtMostTheNumberAsked()
     QCOMPARE(finder->find(u"магазин", 0).size(), 0);
 }
 
+void TestStopFinder::nonsenseMatchesNothing_data()
+{
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("a run of one letter") << u"ааааааа"_qs;
+    QTest::newRow("a run of a vowel that begins names") << u"оооооо"_qs;
+    QTest::newRow("hard signs") << u"ъъъъ"_qs;
+    QTest::newRow("soft and hard signs in words") << u"ъъ ьь"_qs;
+    QTest::newRow("one letter spaced") << u"ё ё ё ё"_qs;
+    QTest::newRow("one Latin letter over and over") << u"zzzzzz"_qs;
+    QTest::newRow("signs only") << u"!!!!"_qs;
+    QTest::newRow("only words riders add") << u"остановка у"_qs;
+    QTest::newRow("a direction alone") << u"в сторону центра"_qs;
+    QTest::newRow("a name beside a run of one letter") << u"Цирк ааааа"_qs;
+}
+
+void TestStopFinder::nonsenseMatchesNothing()
+{
+    QFETCH(QString, typed);
+    QCOMPARE(namesOf(finder->find(typed)), QStringList());
+    QCOMPARE(nameOf(finder->bestGuess(typed).value_or(-1)), QString());
+}
+
 void TestStopFinder::guessesAtALooserReach_data()
 {
     QTest::addColumn<QString>("typed");
@@ -216,6 +392,9 @@ void TestStopFinder::guessesAtALooserReach_data()
     QTest::newRow("one word far from every name") << u"бахметьева кукарача"_qs << QString();
     QTest::newRow("far from every name") << u"абвгдежзик"_qs << QString();
     QTest::newRow("one letter") << u"б"_qs << QString();
+    QTest::newRow("a guess past the words riders add") << u"остановка масолвак"_qs << u"Масловка"_qs;
+    QTest::newRow("past the longest text a slip is forgiven in")
+        << u"масолвак "_qs.repeated(stopfinder::kMaxSlipText / 9 + 1) << QString();
 }
 
 void TestStopFinder::guessesAtALooserReach()
@@ -245,6 +424,35 @@ void TestStopFinder::completesAsInlineCompletionDoes()
     QFETCH(QString, completed);
     QCOMPARE(nameOf(finder->completion(typed)), completed);
     QCOMPARE(finder->isNamePrefix(typed), !completed.isEmpty());
+}
+
+void TestStopFinder::offersMatchesWhereNoNameBegins_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("offered");
+
+    QTest::newRow("a word inside a name") << u"пешестр"_qs << true;
+    QTest::newRow("nonsense: the list says so") << u"ъъъъ"_qs << true;
+    QTest::newRow("signs only: the list says so") << u"!!"_qs << true;
+    QTest::newRow("a prefix completes instead") << u"Бах"_qs << false;
+    QTest::newRow("one character") << u"щ"_qs << false;
+    QTest::newRow("spaces") << u"   "_qs << false;
+}
+
+void TestStopFinder::offersMatchesWhereNoNameBegins()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, offered);
+    QCOMPARE(finder->offersMatches(typed), offered);
+}
+
+void TestStopFinder::narrowsToMatchesAndContainment()
+{
+    const Finder route({u"Цирк"_qs, u"Кольцовская"_qs, u"Плехановская"_qs, u"Шинный завод"_qs});
+    QCOMPARE(route.narrowed(u"у Цирка"), QList<int>{0});
+    QCOMPARE(route.narrowed(u"ш"), QList<int>{3});            // one letter: the names that hold it
+    QCOMPARE(route.narrowed(u"овская"), (QList<int>{1, 2}));  // held inside words, in the names' order
+    QCOMPARE(route.narrowed(u"ъъъъ"), QList<int>{});
 }
 
 void TestStopFinder::schemesMeetAtOneKey_data()

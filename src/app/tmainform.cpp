@@ -541,7 +541,7 @@ void TMainForm::Button1Click()
 {
     number->setText({});
     AllStops->hide();
-    descr->setText({});
+    showInResult({}, false);
     ListBox1->clear();
     closePeresadki();
     Label12->hide();
@@ -593,17 +593,37 @@ bool TMainForm::tellMissingStop()
     // A pasted page of text is told by its beginning, so the frame stays readable.
     constexpr int kMostShown = 40;
     const QString typed = box->currentText();
-    QString told = QStringLiteral("Нет остановки «")
-                   + (typed.size() > kMostShown ? typed.left(kMostShown) + u'…' : typed) + u'»';
-    if (const QString guess = box->guess(); !guess.isEmpty())
-        told += QStringLiteral(". Может быть, «") + guess + QStringLiteral("»?");
-    descr->setText(told);
+    QString told;
+    if (typed.trimmed().isEmpty()) {
+        told = QStringLiteral("Выберите остановку");
+    } else {
+        told = QStringLiteral("Нет остановки «") + (typed.size() > kMostShown ? typed.left(kMostShown) + u'…' : typed)
+               + u'»';
+        if (const QString guess = box->guess(); !guess.isEmpty())
+            told += QStringLiteral(". Может быть, «") + guess + QStringLiteral("»?");
+    }
+    showInResult(told, true);
     Label8->setText(QStringLiteral("0"));
     ListBox1->setAccessibleDescription(kNoRoutes);
     m_journeyFrom = -1;
     m_journeyTo = -1;
     m_announcement->say(told);
     return true;
+}
+
+// The route's terminals stand under its code on one line; what Find tells instead takes the
+// code's place too and wraps within the frame, so a long text and its guess are never cut.
+void TMainForm::showInResult(const QString &text, bool wrapped)
+{
+    descr->setWordWrap(wrapped);
+    descr->setText(text);
+    if (!wrapped) {
+        descr->move(16, 44);
+        return;
+    }
+    descr->move(16, 20);
+    const int width = GroupBox1->width() - descr->x() - 8;
+    descr->resize(width, descr->heightForWidth(width));
 }
 
 bool TMainForm::hasJourneys(int from, int to) const
@@ -614,7 +634,7 @@ bool TMainForm::hasJourneys(int from, int to) const
 
 void TMainForm::ListBox1Click()
 {
-    descr->setText({});
+    showInResult({}, false);
     number->setText({});
     AllStops->hide();
     try {
@@ -623,7 +643,7 @@ void TMainForm::ListBox1Click()
             return;
         number->setText(selected.first()->text());
         if (const auto description = routeinfo::lookup(number->text()))
-            descr->setText(*description);
+            showInResult(*description, false);
         showAllStopsLink();
     } catch (...) {
         // Showing a route never reports.

@@ -159,6 +159,7 @@ private:
     Choices choices() const;
     void closePeresadki();
     bool tellMissingStop();
+    void showInResult(const QString &text, bool wrapped);
     bool hasJourneys(int from, int to) const;
 
     QString m_settingsPath;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QVBoxLayout>
 
@@ -211,13 +212,14 @@ void TRouteForm::routeTyped(const QString &text)
     m_typed = text;
     if (!grew)
         return;
-    const auto code = std::find_if(m_codes.cbegin(), m_codes.cend(),
-                                   [&text](const QString &c) { return c.startsWith(text, Qt::CaseInsensitive); });
-    if (code == m_codes.cend())
+    // The stop boxes' completion rule, over the route codes.
+    const int at = stopfinder::firstBeginning(m_codes, text);
+    if (at < 0)
         return;
+    const QString &code = m_codes.at(at);
     QLineEdit *edit = RouteBox->lineEdit();
-    edit->setText(*code);
-    edit->setSelection(int(text.size()), int(code->size() - text.size()));
+    edit->setText(code);
+    edit->setSelection(int(text.size()), int(code.size() - text.size()));
 }
 
 void TRouteForm::routeTextChanged(const QString &text)
@@ -229,21 +231,20 @@ void TRouteForm::routeTextChanged(const QString &text)
 void TRouteForm::narrow()
 {
     const QString typed = Filter->text().trimmed();
-    // The finder's matching (words in any order, the other layout, Latin letters, a slip), and
-    // plain containment for what it leaves, such as a single letter.
-    QSet<int> found;
-    if (!typed.isEmpty()) {
-        for (const stopfinder::Match &m : m_finder->find(typed, int(m_route.stops.size())))
-            found.insert(m.stop);
+    // The finder's matching (words in any order, the other layout, Latin letters, a slip, the
+    // rider's phrase), and for what it leaves, such as a single letter, the names that hold it.
+    QList<int> kept;
+    if (typed.isEmpty()) {
+        for (int i = 0; i < m_route.stops.size(); ++i)
+            kept.append(i);
+    } else {
+        kept = m_finder->narrowed(typed);
     }
     // Rows that do not match are not in the list at all, so a screen reader does not count them.
     Stops->clear();
-    for (int i = 0; i < m_route.stops.size(); ++i) {
+    for (const int i : std::as_const(kept)) {
         const int s = m_route.stops.at(i);
-        const QString name = m_names.value(s);
-        if (!typed.isEmpty() && !found.contains(i) && !name.contains(typed, Qt::CaseInsensitive))
-            continue;
-        auto *row = new QListWidgetItem(name, Stops);
+        auto *row = new QListWidgetItem(m_names.value(s), Stops);
         row->setData(kStopRole, s);
     }
     if (Stops->count() > 0)

@@ -1,23 +1,18 @@
 #include "stopbox.h"
 
 #include "accessibleevents.h"
-#include "announcement.h"
-#include "folding.h"
 #include "fullnamehint.h"
-#include "slips.h"
+#include "matchlist.h"
+#include "stopboxspeech.h"
 #include "stopfinder.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
-#include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
-#include <QStyle>
 
 #include <algorithm>
 #include <optional>
@@ -48,53 +43,13 @@ bool typesText(const QKeyEvent *key)
     return true;
 }
 
-// Keeps the edit's selection and caret from assistive technology, while its scope lives.
-accessibleevents::Filter quietSelection(const QObject *edit)
-{
-    return [edit](QAccessibleEvent *event) {
-        return event->object() == edit
-               && (event->type() == QAccessible::TextSelectionChanged || event->type() == QAccessible::TextCaretMoved);
-    };
-}
-
-// Orca reads the removal of the text it last heard selected as "Selection deleted.", before the
-// new text: typed over a text heard selected whole (Ctrl+A), a letter would be answered twice. While
-// its scope lives, the edit's replacement of such a text is told so that no removal is of that whole
-// text: the last letter first, then the rest with the new text (Orca, following the first,
-// takes the new text as the box's own and learns its highlight); a text of one letter, the new
-// text put after it before it goes. Orca may still say it if it heard that very letter selected.
-accessibleevents::Filter retoldReplacement(QObject *edit)
-{
-    return [edit](QAccessibleEvent *event) {
-        if (event->object() != edit || event->type() != QAccessible::TextUpdated)
-            return false;
-        const auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
-        const QString removed = update->textRemoved();
-        const QString inserted = update->textInserted();
-        if (update->changePosition() != 0 || removed.isEmpty() || inserted.isEmpty())
-            return false;
-        const int last = int(removed.size()) - 1;
-        if (last > 0) {
-            QAccessibleTextRemoveEvent lastLetter(edit, last, removed.mid(last));
-            accessibleevents::tell(&lastLetter);
-            QAccessibleTextUpdateEvent rest(edit, 0, removed.left(last), inserted);
-            accessibleevents::tell(&rest);
-        } else {
-            QAccessibleTextInsertEvent after(edit, 1, inserted);
-            accessibleevents::tell(&after);
-            QAccessibleTextRemoveEvent letter(edit, 0, removed);
-            accessibleevents::tell(&letter);
-        }
-        return true;
-    };
-}
-
 }  // namespace
 
 StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
 {
     setModel(names);
     setEditable(true);
+    m_speech = std::make_unique<StopBoxSpeech>(lineEdit());
     setInsertPolicy(QComboBox::NoInsert);
     // Qt's own completer keeps the typed letters' case and does not select; we complete ourselves.
     setCompleter(nullptr);
@@ -105,20 +60,19 @@ StopBox::StopBox(QAbstractItemModel *names, QWidget *parent) : QComboBox(parent)
     connect(lineEdit(), &QLineEdit::textEdited, this, &StopBox::userEdited);
     connect(lineEdit(), &QLineEdit::textChanged, this, &StopBox::textArrived);
     // The edit tells assistive technology each change of its selection, but those the box keeps quiet.
-    connect(lineEdit(), &QLineEdit::selectionChanged, this, [this] {
-        m_wholeHeard = !m_quietSelection && lineEdit()->hasSelectedText()
-                       && lineEdit()->selectedText() == lineEdit()->text();
-    });
+    connect(lineEdit(), &QLineEdit::selectionChanged, this, [this] { m_speech->selectionChanged(!m_quietSelection); });
     m_shown = lineEdit()->text();
     m_listIndex = currentIndex();
     new FullNameHint(this);
+    m_matchList = new MatchList(this);
+    connect(m_matchList, &MatchList::taken, this, &StopBox::takeMatch);
 }
 
 StopBox::~StopBox() = default;
 
 QString StopBox::noMatchText()
 {
-    return QStringLiteral("нет такой остановки");
+    return MatchList::noMatchText();
 }
 
 void StopBox::setSelectedIndex(int i)
@@ -168,7 +122,7 @@ bool StopBox::eventFilter(QObject *watched, QEvent *event)
 // text): that selection is not told, the focus reads the box's text once.
 void StopBox::focusInEvent(QFocusEvent *event)
 {
-    const accessibleevents::Scope quiet(quietSelection(lineEdit()));
+    const accessibleevents::Scope quiet(m_speech->quietSelection());
     const QScopedValueRollback quietHere(m_quietSelection, true);
     QComboBox::focusInEvent(event);
     if (event->reason() == Qt::MouseFocusReason)
@@ -195,40 +149,13 @@ bool StopBox::handleKey(QKeyEvent *key)
         hideMatches();  // the focus moves on; the list closes with nothing taken
     m_deleting = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete || key->matches(QKeySequence::Cut)
                  || key->matches(QKeySequence::DeleteStartOfWord) || key->matches(QKeySequence::DeleteEndOfWord);
-    if (matchListKey(key))
+    if (m_matchList->handleKey(key))
         return true;
     if (typesText(key)) {
         type(key->text());
         return true;
     }
     return false;
-}
-
-bool StopBox::matchListKey(const QKeyEvent *key)
-{
-    if (!m_matchList || !m_matchList->popup()->isVisible())
-        return false;
-    QAbstractItemView *list = m_matchList->popup();
-    const int row = list->currentIndex().row();
-    switch (key->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        takeMatch(row);  // the row that says no stop matches is not taken: the list stays
-        return true;
-    case Qt::Key_Escape:
-        hideMatches();
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (!m_matchStops.isEmpty()) {
-            const int step = key->key() == Qt::Key_Down ? 1 : -1;
-            const int to = std::clamp(row < 0 ? 0 : row + step, 0, int(m_matchStops.size()) - 1);
-            list->setCurrentIndex(list->model()->index(to, 0));
-        }
-        return true;
-    default:
-        return false;
-    }
 }
 
 void StopBox::focusOutEvent(QFocusEvent *event)
@@ -270,8 +197,8 @@ void StopBox::type(const QString &letters)
         const QScopedValueRollback guard(m_settingText, true);
         const QSignalBlocker blocker(this);
         std::optional<accessibleevents::Scope> retold;
-        if (m_wholeHeard)
-            retold.emplace(retoldReplacement(edit));
+        if (m_speech->wholeHeard())
+            retold.emplace(m_speech->retoldReplacement());
         if (index >= 0 && index != currentIndex()) {
             setCurrentIndex(index);  // shows the stop's name: the one change
         } else {
@@ -291,32 +218,11 @@ void StopBox::type(const QString &letters)
     tellKey(false);
 }
 
-// Orca 43 handles only the last event of each kind that an edit sends at once, in the order they
-// came, and reads the edit as it is by then. The edit tells of its highlight and caret before its
-// new text, so Orca would read the new highlight first, as a fragment ("аза (Матросова) selected",
-// "Text unselected."), and then the text. Told again after the text (and after the other box has
-// followed, whose events would keep these from being the last), they come last: Orca reads the
-// completed name whole, as a completion, and finds the highlight already known. A text it does
-// not read so (a name typed to its end, what a deleting key leaves, a text no stop begins with)
-// is said by the box, unless the list of matches is open, whose current row Orca reads.
+// What a key left, told after the box's own changes (StopBoxSpeech::tellKey).
 void StopBox::tellKey(bool deleting)
 {
-    QLineEdit *edit = lineEdit();
-    QAccessibleTextSelectionEvent highlight(edit, edit->selectionStart(), edit->selectionEnd());
-    highlight.setCursorPosition(edit->cursorPosition());
-    QAccessible::updateAccessibility(&highlight);
-    QAccessibleTextCursorEvent caret(edit, edit->cursorPosition());
-    QAccessible::updateAccessibility(&caret);
-    // Orca takes the letters before the first place the highlighted part appears for the typed
-    // ones: «Бахметьев|а» it does not read as a completion, since «а» appears earlier.
-    const bool readAsCompletion = edit->hasSelectedText()
-                                  && edit->text().indexOf(edit->selectedText()) == edit->selectionStart();
-    if (readAsCompletion || edit->text().isEmpty() || (m_matchList && m_matchList->popup()->isVisible()))
-        return;
-    if (!m_speech)
-        m_speech = new Announcement(window());
-    const bool noStop = m_selected < 0 && !deleting && !edit->hasSelectedText();
-    m_speech->say(noStop ? noMatchText() + QStringLiteral(": ") + edit->text() : edit->text());
+    const bool noStop = m_selected < 0 && !deleting && !lineEdit()->hasSelectedText();
+    m_speech->tellKey(noStop, m_matchList->isShown());
 }
 
 // What the rider typed: the edit's text, with the rider's own letters in place of the name's
@@ -388,13 +294,7 @@ void StopBox::select(int index, const QString &typed)
 
 int StopBox::firstMatch(const QString &typed) const
 {
-    if (typed.isEmpty())
-        return -1;
-    for (int i = 0; i < count(); ++i) {
-        if (itemText(i).startsWith(typed, Qt::CaseInsensitive))
-            return i;
-    }
-    return -1;
+    return typed.isEmpty() ? -1 : finder().completion(typed);
 }
 
 const stopfinder::Finder &StopBox::finder() const
@@ -411,89 +311,34 @@ const stopfinder::Finder &StopBox::finder() const
 
 QString StopBox::guess() const
 {
-    // Past the longest text a slip is forgiven in, nothing is near enough to guess.
-    const QString typed = lineEdit()->text();
-    if (stopfinder::folding::folded(typed).isEmpty() || typed.size() > stopfinder::kMaxSlipText)
-        return {};
-    const std::optional<int> stop = finder().bestGuess(typed);
+    const std::optional<int> stop = finder().bestGuess(lineEdit()->text());
     return stop ? itemText(*stop) : QString();
-}
-
-// The list is the stock completer's popup, shown unfiltered: a list of list items whose focus is
-// the box's, so assistive technology reads it as the box's own list and hears its current entry.
-// It takes neither the keyboard nor the mouse, so the box goes on taking keys (its filter handles
-// the list's) and a click elsewhere, on "Найти" say, does what it always did.
-void StopBox::createMatchList()
-{
-    m_matches = new QStandardItemModel(this);
-    m_matchList = new QCompleter(m_matches, this);
-    m_matchList->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    m_matchList->setMaxVisibleItems(kMostMatches);
-    m_matchList->setWrapAround(false);  // Up on the best match stays there, never on no entry
-    m_matchList->setWidget(this);
-    QAbstractItemView *list = m_matchList->popup();
-    // A window of the box's window (so Wayland places it against that one), deleted by the completer.
-    list->setParent(window(), Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    list->setAttribute(Qt::WA_ShowWithoutActivating);
-    list->setObjectName(objectName() + QStringLiteral("Matches"));
-    list->setAccessibleName(accessibleName());
-    connect(m_matchList, qOverload<const QModelIndex &>(&QCompleter::activated), this,
-            [this](const QModelIndex &index) { takeMatch(index.row()); });
-    // The completer would keep the box's focus-out from it while the list shows; the box needs it
-    // (the edit stops its caret, the list closes).
-    removeEventFilter(m_matchList);
 }
 
 // Drops down the stops that match a text no name begins with; hides the list for any other.
 void StopBox::offerMatches(const QString &typed)
 {
-    if (stopfinder::folding::folded(typed).size() < 2 || finder().isNamePrefix(typed)) {
+    if (!finder().offersMatches(typed)) {
         hideMatches();
         return;
     }
-    if (!m_matchList)
-        createMatchList();
-    const QList<stopfinder::Match> found = finder().find(typed, kMostMatches);
-    m_matches->clear();
-    m_matchStops.clear();
-    for (const stopfinder::Match &match : found) {
-        m_matchStops.append(match.stop);
-        m_matches->appendRow(new QStandardItem(itemText(match.stop)));
+    QStringList names;
+    QList<int> stops;
+    for (const stopfinder::Match &match : finder().find(typed, MatchList::kMostMatches)) {
+        stops.append(match.stop);
+        names.append(itemText(match.stop));
     }
-    if (found.isEmpty()) {
-        auto *none = new QStandardItem(noMatchText());
-        none->setFlags(Qt::NoItemFlags);
-        // A message, not a choice that cannot be taken: in the list's own text colour, not greyed out.
-        none->setForeground(window()->palette().color(QPalette::Active, QPalette::Text));
-        QFont italic = font();
-        italic.setItalic(true);
-        none->setFont(italic);
-        m_matches->appendRow(none);
-    }
-    QAbstractItemView *list = m_matchList->popup();
-    list->setPalette(window()->palette());  // the window's own colours, under any scheme
-    list->setFont(font());
-    const int frame = 2 * list->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, list);
-    QRect under = rect();
-    under.setWidth(
-        std::max(width(), list->sizeHintForColumn(0) + frame + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
-    m_matchList->complete(under);
-    list->setCurrentIndex(found.isEmpty() ? QModelIndex() : list->model()->index(0, 0));
+    m_matchList->offer(names, stops);
 }
 
 void StopBox::hideMatches()
 {
-    if (m_matchList)
-        m_matchList->popup()->hide();
+    m_matchList->hide();
 }
 
-// The rider takes row of the list: the box selects its stop and shows its name, as a pick does.
-void StopBox::takeMatch(int row)
+// The rider takes a stop from the list: the box selects it and shows its name, as a pick does.
+void StopBox::takeMatch(int index)
 {
-    if (row < 0 || row >= m_matchStops.size())
-        return;
-    const int index = m_matchStops.at(row);
-    hideMatches();
     const bool moved = index != m_selected;
     m_selected = index;
     m_typed.clear();

@@ -4,9 +4,8 @@
 
 #include <memory>
 
-class Announcement;
-class QCompleter;
-class QStandardItemModel;
+class MatchList;
+class StopBoxSpeech;
 
 namespace stopfinder {
 class Finder;
@@ -21,7 +20,9 @@ class Finder;
 // another way (an accessibility tool setting or inserting it) selects the stop
 // as typing does, a full name selecting its own stop, so the box never shows one
 // stop while another is selected. Taking the focus selects the whole text, so
-// that typing replaces it.
+// that typing replaces it. A text that begins no name drops down the list of the stops
+// that match it (MatchList); what matches and what completes the finder alone decides. What
+// it tells a screen reader beyond its edit's own events is StopBoxSpeech's.
 class StopBox : public QComboBox
 {
     Q_OBJECT
@@ -32,9 +33,7 @@ public:
     StopBox(QAbstractItemModel *names, QWidget *parent = nullptr);
     ~StopBox() override;
 
-    // The most stops the list of matches offers.
-    static constexpr int kMostMatches = 10;
-    // The row that list shows when no stop matches.
+    // The row the list of matches shows when no stop matches.
     static QString noMatchText();
 
     // Selected stop position, -1 when none.
@@ -64,13 +63,11 @@ private:
     int firstMatch(const QString &typed) const;
     void tellKey(bool deleting);
     bool handleKey(QKeyEvent *key);
-    bool matchListKey(const QKeyEvent *key);
     QString riderText() const;
     const stopfinder::Finder &finder() const;
-    void createMatchList();
     void offerMatches(const QString &typed);
     void hideMatches();
-    void takeMatch(int row);
+    void takeMatch(int index);
 
     int m_selected = -1;
     bool m_deleting = false;      // the pending edit comes from a deleting key
@@ -82,10 +79,7 @@ private:
     QString m_typed;              // the rider's own letters of the completion the edit shows
     // Built when the rider first types, so the window starts without them.
     mutable std::unique_ptr<stopfinder::Finder> m_finder;
-    QCompleter *m_matchList = nullptr;
-    QStandardItemModel *m_matches = nullptr;
-    QList<int> m_matchStops;           // the stop of each row of the list
-    Announcement *m_speech = nullptr;  // says what a key left that a screen reader does not read itself
-    bool m_wholeHeard = false;         // assistive technology last heard the whole text selected
-    bool m_quietSelection = false;     // the edit's selection changes unheard
+    MatchList *m_matchList = nullptr;
+    std::unique_ptr<StopBoxSpeech> m_speech;  // what it tells a screen reader beyond the edit's own events
+    bool m_quietSelection = false;            // the edit's selection changes unheard
 };
