@@ -166,7 +166,7 @@ void TestSingleInstance::quitWaitsUntilTheCopyHasEnded()
     connect(running, &SingleInstance::quitRequested, running,
             [running] { QTimer::singleShot(300, running, &QObject::deleteLater); });
     SingleInstance later(path(u"a/options.ini"_qs));
-    QVERIFY(askedFromElsewhere([&] { return later.askToQuit(10000); }));
+    QVERIFY(askedFromElsewhere([&] { return later.askToQuit(10000) == SingleInstance::QuitResult::NoneRuns; }));
     QVERIFY(!alive);
     QVERIFY(later.claim());
 }
@@ -193,7 +193,8 @@ void TestSingleInstance::quitWhenNothingEnds()
     SingleInstance later(path(u"a/options.ini"_qs));
     QElapsedTimer waited;
     waited.start();
-    QCOMPARE(askedFromElsewhere([&] { return later.askToQuit(timeoutMs); }), noneRuns);
+    QCOMPARE(askedFromElsewhere([&] { return later.askToQuit(timeoutMs) == SingleInstance::QuitResult::NoneRuns; }),
+             noneRuns);
     QVERIFY(noneRuns ? waited.elapsed() < 5000 : waited.elapsed() >= timeoutMs);
     QCOMPARE(quit.count(), asked);
     QVERIFY(running.claimed());
@@ -232,7 +233,7 @@ void TestSingleInstance::quitClosesTheWindowAsExitDoes()
     // The program ends once the window has finished: so does the copy's hold on the name.
     connect(form.get(), &TMainForm::finished, this, [&running] { running.reset(); });
     SingleInstance later(settingsPath());
-    QVERIFY(askedFromElsewhere([&] { return later.askToQuit(10000); }));
+    QVERIFY(askedFromElsewhere([&] { return later.askToQuit(10000) == SingleInstance::QuitResult::NoneRuns; }));
     QVERIFY(form->isClosing());
     QVERIFY(form->settingsWritten());
     QVERIFY(!form->isVisible());

@@ -128,8 +128,24 @@ void SignalBridge::catchEarly()
 
 void SignalBridge::endOnFault(bool on)
 {
-    for (const int signo : kFaults)
-        std::signal(signo, on ? onFault : SIG_DFL);
+    // A fault may come of the stack itself: short of address space, the kernel refuses to grow it
+    // as it refuses any other mapping, and a handler on that stack could never run. It runs on a
+    // stack of its own, reserved with the program, so no allocation is left to fail.
+    static char faultStack[64 * 1024];
+    if (on) {
+        stack_t alternate = {};
+        alternate.ss_sp = faultStack;
+        alternate.ss_size = sizeof faultStack;
+        ::sigaltstack(&alternate, nullptr);
+    }
+    for (const int signo : kFaults) {
+        struct sigaction action {
+        };
+        action.sa_handler = on ? onFault : SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = on ? SA_ONSTACK : 0;
+        ::sigaction(signo, &action, nullptr);
+    }
 }
 
 SignalBridge::SignalBridge(QObject *parent) : QObject(parent)
