@@ -536,14 +536,14 @@ SingleInstance::QuitResult SingleInstance::askToQuit(int timeoutMs)
         const bool running = lockHeld(d->place.folder, d->lockName);
         if (!waiting && !running)
             return QuitResult::NoneRuns;
-        // The lock goes with the process, after it has written its settings; a copy that took the
-        // name meanwhile is asked in turn.
+        if (deadline.hasExpired())
+            return QuitResult::StillRuns;
+        // The lock goes with the process, after it has written its settings; a copy that takes the
+        // name meanwhile is asked in turn, a second later at most.
         if (running && askAgain.hasExpired()) {
             d->request(singleinstance::quitMessage(), QDeadlineTimer(qMin<qint64>(deadline.remainingTime(), 1000)));
             askAgain.setRemainingTime(1000);
         }
-        if (deadline.hasExpired())
-            return QuitResult::StillRuns;
         QThread::msleep(50);
     }
 }

@@ -214,19 +214,20 @@ SingleInstance::QuitResult SingleInstance::askToQuit(int timeoutMs)
         const bool waiting = mutexExists(d->waitName);
         if (!waiting && !mutexExists(d->mutexName))
             return QuitResult::NoneRuns;
-        // The mutex goes with the process: when it is gone, so is the copy. A copy that took
-        // the name meanwhile is asked in turn.
+        if (deadline.hasExpired())
+            return QuitResult::StillRuns;
+        // The mutex goes with the process: when it is gone, so is the copy. A copy that takes
+        // the name meanwhile is asked in turn, a second later at most.
         if (const HWND target = ::FindWindowExW(HWND_MESSAGE, nullptr, d->className.c_str(), nullptr)) {
+            const QDeadlineTimer round(qMin<qint64>(deadline.remainingTime(), 1000));
             DWORD id = 0;
             ::GetWindowThreadProcessId(target, &id);
             const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, id);
-            if (Private::send(target, singleinstance::quitMessage(), deadline) != 0 && process)
-                ::WaitForSingleObject(process, DWORD(qMax<qint64>(deadline.remainingTime(), 0)));
+            if (Private::send(target, singleinstance::quitMessage(), round) != 0 && process)
+                ::WaitForSingleObject(process, DWORD(qMax<qint64>(round.remainingTime(), 0)));
             if (process)
                 ::CloseHandle(process);
         }
-        if (deadline.hasExpired())
-            return QuitResult::StillRuns;
         ::Sleep(50);
     }
 }
