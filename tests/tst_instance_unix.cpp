@@ -172,6 +172,7 @@ private slots:
     void idlePeersNeverTakeTheSocketDown();
     void peerMessagesAreBounded_data();
     void peerMessagesAreBounded();
+    void silentPeerIsDropped();
     void anotherUserNeverReachesTheCopy();
     void userWithoutARuntimeFolder_data();
     void userWithoutARuntimeFolder();
@@ -583,6 +584,33 @@ void TestInstanceUnix::peerMessagesAreBounded()
     QCOMPARE(startAndEnd(u"a"_qs, QProcessEnvironment::systemEnvironment()), 0);
     QCOMPARE(quit(u"a"_qs), 0);
     QVERIFY(hasEnded(running));
+}
+
+void TestInstanceUnix::silentPeerIsDropped()
+{
+    QProcess *running = startCopy(u"a"_qs);
+    QVERIFY(running && listens(u"a"_qs));
+    const int fd = connectRaw(QFile::encodeName(socketOf(u"a"_qs)));
+    QVERIFY(fd >= 0);
+    // Sending nothing, it is let go a second on (the ceiling is far longer), never answered.
+    QByteArray answer;
+    bool ended = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!ended && clock.elapsed() < kWaitMs) {
+        char buffer[16];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+            answer.append(buffer, n);
+        else if (n == 0 || errno != EAGAIN)
+            ended = true;
+        else
+            QTest::qWait(20);
+    }
+    ::close(fd);
+    QVERIFY(ended);
+    QCOMPARE(answer, QByteArray());
+    QVERIFY(runs(running));
 }
 
 void TestInstanceUnix::anotherUserNeverReachesTheCopy()
