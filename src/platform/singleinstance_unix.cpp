@@ -426,7 +426,8 @@ void SingleInstance::Private::accept()
             QTimer::singleShot(kRetryMs, incoming, [this] { incoming->setEnabled(true); });
             return;
         }
-        // The socket itself failed: made anew.
+        // The socket itself failed: made anew, once.
+        incoming->setEnabled(false);
         QTimer::singleShot(0, &owner, [this] { listen(); });
         return;
     }
