@@ -37,6 +37,8 @@ int main(int argc, char *argv[])
     SingleInstance instance(settings::optionsPath());
     if (handover::handedOver(instance, token))
         return 0;
+    // The name goes with the process, after the toolkit's own end: `--quit` waits for all of it.
+    instance.holdUntilExit();
     SignalBridge bridge;
     // Building the window runs outside any handler: an error there (out of memory) escaping
     // main() would abort the program.

@@ -38,6 +38,9 @@ public:
     void claimWhenFree();
     // Whether this copy holds the name (and listens for the requests below).
     bool claimed() const;
+    // Keeps the name past this object, until the process has ended: a copy that ends lets it go
+    // only once nothing of it is left to tear down, so `--quit` never comes back before.
+    void holdUntilExit();
 
     // Asks the running copy to show its window and bring it to the front; token is the
     // launcher's activation token, if any, for the desktop to let it come forward. True when

@@ -219,6 +219,7 @@ struct SingleInstance::Private {
     QByteArray lockName, waitName, socketName;  // in place.folder
     QByteArray address;                         // the socket's path as bind() and connect() take it
     int lockFd = -1;                            // held while this copy has the name
+    bool lockToTheEnd = false;                  // left for the kernel to let go at exit
     int waitFd = -1;                            // held, shared, while this copy waits for it
     int listenFd = -1;
     struct stat listening = {};  // the socket file this copy made, to know it is still there
@@ -265,7 +266,7 @@ SingleInstance::SingleInstance(const QString &settingsPath, QObject *parent)
 SingleInstance::~SingleInstance()
 {
     d->stopListening();
-    if (d->lockFd >= 0)
+    if (d->lockFd >= 0 && !d->lockToTheEnd)
         ::close(d->lockFd);
     if (d->waitFd >= 0)
         ::close(d->waitFd);
@@ -350,6 +351,11 @@ void SingleInstance::claimWhenFree()
 bool SingleInstance::claimed() const
 {
     return d->lockFd >= 0;
+}
+
+void SingleInstance::holdUntilExit()
+{
+    d->lockToTheEnd = true;
 }
 
 void SingleInstance::Private::listen()

@@ -65,7 +65,8 @@ struct SingleInstance::Private {
     std::wstring mutexName;
     std::wstring waitName;  // held by a copy that opened its window while another had the name
     std::wstring className;
-    HANDLE mutex = nullptr;  // held while this copy runs
+    HANDLE mutex = nullptr;      // held while this copy runs
+    bool mutexToTheEnd = false;  // left for the system to close at exit
     HANDLE wait = nullptr;
     HWND window = nullptr;
     bool registered = false;
@@ -98,7 +99,7 @@ SingleInstance::~SingleInstance()
         ::DestroyWindow(d->window);
     if (d->registered)
         ::UnregisterClassW(d->className.c_str(), ::GetModuleHandleW(nullptr));
-    if (d->mutex)
+    if (d->mutex && !d->mutexToTheEnd)
         ::CloseHandle(d->mutex);
     if (d->wait)
         ::CloseHandle(d->wait);
@@ -164,6 +165,11 @@ void SingleInstance::claimWhenFree()
 bool SingleInstance::claimed() const
 {
     return d->mutex != nullptr;
+}
+
+void SingleInstance::holdUntilExit()
+{
+    d->mutexToTheEnd = true;
 }
 
 HWND SingleInstance::Private::find(QDeadlineTimer deadline) const
