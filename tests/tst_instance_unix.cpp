@@ -231,6 +231,9 @@ void TestInstanceUnix::cleanup()
     }
     started.clear();
     user.reset();
+    // The lock files of this test's copies, left as every copy leaves its own.
+    for (const QString &folder : {u"a"_qs, u"b"_qs})
+        QFile::remove(socketOf(folder) + u".lock"_qs);
     QFile::remove(settings(u"a"_qs));
     QFile::remove(settings(u"b"_qs));
 }

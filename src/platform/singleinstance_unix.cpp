@@ -388,8 +388,14 @@ void SingleInstance::Private::stopListening()
         drop(peers.front());
     delete incoming;
     incoming = nullptr;
-    if (listenFd >= 0)
-        ::close(listenFd);
+    if (listenFd < 0)
+        return;
+    // The socket file goes with it while it is still the one this copy made.
+    struct stat now = {};
+    if (::fstatat(place.folder, socketName.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && S_ISSOCK(now.st_mode)
+        && now.st_ino == listening.st_ino && now.st_dev == listening.st_dev)
+        ::unlinkat(place.folder, socketName.constData(), 0);
+    ::close(listenFd);
     listenFd = -1;
 }
 
