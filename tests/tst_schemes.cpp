@@ -60,50 +60,6 @@ QPalette darkScheme()
     return p;
 }
 
-// WCAG 2.x relative luminance of an sRGB colour.
-double luminance(QRgb c)
-{
-    const auto linear = [](int channel) {
-        const double v = channel / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-struct Legibility {
-    QRgb ground = 0;   // the commonest colour of the area: what lies behind the text
-    QRgb text = 0;     // the colour of the area that stands out most from it
-    double ratio = 1;  // their contrast
-};
-
-// Text covers a small part of its area; antialiasing leaves the strokes' cores at the text's own colour.
-Legibility legibility(const QImage &image, const QRect &area)
-{
-    QHash<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            ++counts[image.pixel(x, y) | 0xff000000u];
-    Legibility l;
-    int most = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (it.value() > most) {
-            most = it.value();
-            l.ground = it.key();
-        }
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        if (const double r = contrast(it.key(), l.ground); r > l.ratio) {
-            l.ratio = r;
-            l.text = it.key();
-        }
-    return l;
-}
-
 // Where a control draws its caption, in the window's coordinates.
 QRect captionArea(const QWidget *control, const QWidget *window)
 {
@@ -169,8 +125,8 @@ void TestSchemes::initTestCase()
 {
     desktopLight = QApplication::palette();
     // The reference is a light scheme: dark text on light grounds.
-    QVERIFY(luminance(desktopLight.color(QPalette::WindowText).rgb()) < 0.1);
-    QVERIFY(luminance(desktopLight.color(QPalette::Base).rgb()) > 0.8);
+    QVERIFY(contrast::luminance(desktopLight.color(QPalette::WindowText).rgb()) < 0.1);
+    QVERIFY(contrast::luminance(desktopLight.color(QPalette::Base).rgb()) > 0.8);
     QApplication::setStyle(new ControlStyle);
 }
 
@@ -242,11 +198,11 @@ void TestSchemes::captionsLegibleOnDarkScheme()
     const QImage image = form->grab().toImage();
     const QRect area = captionArea(widget, form.get());
     QVERIFY(!area.isEmpty());
-    const Legibility l = legibility(image, area);
+    const contrast::Legibility l = contrast::legibility(image, area);
     QVERIFY2(l.ratio >= 4.5,
              qPrintable(u"%1: %2 on %3 is %4:1"_qs.arg(control, hex(l.text), hex(l.ground)).arg(l.ratio, 0, 'f', 2)));
     // And the ground is the window's light one, whatever the scheme.
-    QVERIFY2(luminance(l.ground) > 0.7, qPrintable(hex(l.ground)));
+    QVERIFY2(contrast::luminance(l.ground) > 0.7, qPrintable(hex(l.ground)));
 }
 
 void TestSchemes::linksKeepTheirColoursOnDarkScheme()
@@ -257,12 +213,12 @@ void TestSchemes::linksKeepTheirColoursOnDarkScheme()
     for (const LinkLabel *link : {form->Label9, form->Label7, form->number}) {
         QCOMPARE(link->color(), blue);
         const QImage image = form->grab(QRect(link->mapTo(form.get(), QPoint()), link->size())).toImage();
-        QCOMPARE(legibility(image, image.rect()).text, blue.rgb());
+        QCOMPARE(contrast::legibility(image, image.rect()).text, blue.rgb());
     }
     QTest::mouseMove(form->Label9, QPoint(10, 5));
     QCOMPARE(form->Label9->color(), red);
     const QImage lit = form->grab(QRect(form->Label9->mapTo(form.get(), QPoint()), form->Label9->size())).toImage();
-    QCOMPARE(legibility(lit, lit.rect()).text, red.rgb());
+    QCOMPARE(contrast::legibility(lit, lit.rect()).text, red.rgb());
 }
 
 // Menus and message boxes are windows of their own and keep the desktop's scheme.

@@ -7,8 +7,6 @@
 
 namespace contrast {
 
-namespace {
-
 double luminance(QRgb c)
 {
     const auto linear = [](int channel) {
@@ -17,8 +15,6 @@ double luminance(QRgb c)
     };
     return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
 }
-
-}  // namespace
 
 double ratio(QRgb a, QRgb b)
 {

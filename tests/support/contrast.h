@@ -6,6 +6,8 @@
 
 namespace contrast {
 
+// WCAG 2.x relative luminance of an sRGB colour, 0 to 1.
+double luminance(QRgb c);
 // WCAG 2.x contrast ratio of two opaque colours, 1 to 21.
 double ratio(QRgb a, QRgb b);
 
