@@ -52,7 +52,8 @@ def test_windows_about_opens_the_notices_from_the_keyboard(ctx):
     def drawn():
         image = x11.screenshot(window)
         rows = dark_rows(image, *LIST), dark_rows(image, *TEXT)
-        return rows if len(rows[0]) >= 2 and len(rows[1]) >= 3 else None
+        # The first listed notice (zlib, in the list's order) has two lines of text.
+        return rows if len(rows[0]) >= 2 and len(rows[1]) >= 2 else None
     listed, read = poll.until(drawn, 15.0, "the list and the first notice to be drawn")
     ctx.step("notices %#x: %d lines in the list, %d in the text" % (window, len(listed), len(read)))
     x11.screenshot(window).save_png(os.path.join(ctx.artifacts, "notices-windows.png"))
