@@ -9,6 +9,7 @@ an item's properties, fetch its com.canonical.dbusmenu layout, send menu
 events, activate it."""
 
 import os
+import tempfile
 import sys
 import time
 
@@ -34,8 +35,8 @@ class Tray:
         self.ctx = ctx
         # Programs on this bus find the main session's accessibility bus through it.
         self.a11y_address = ctx.session.a11y_address
-        self.root = os.path.join(ctx.session.root, "sni-%d" % id(self))
-        os.makedirs(self.root, mode=0o700)
+        # A folder of its own even when an earlier host of the session had the same id().
+        self.root = tempfile.mkdtemp(prefix="sni-", dir=ctx.session.root)
         self.address = None
         self.conn = None
         self._bus = None
