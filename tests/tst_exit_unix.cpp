@@ -28,8 +28,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using testfiles::readAll;
@@ -68,7 +66,6 @@ private slots:
     void bridgeLeavesOtherHandlersAlone();
     void exitWithoutClosingWritesTheChoices_data();
     void exitWithoutClosingWritesTheChoices();
-    void faultWithNoStackLeftEndsWithTheLine();
 
 private:
     void start();
@@ -340,51 +337,6 @@ int childMain(int argc, char *argv[], const QString &how)
 }
 
 }  // namespace
-
-namespace {
-
-volatile int depthLimit = 1 << 30;
-
-// Goes deeper until the stack can grow no more.
-int deeper(int depth)
-{
-    volatile char room[4096];
-    room[0] = char(depth);
-    return depth < depthLimit ? deeper(depth + 1) + room[0] : room[0];
-}
-
-}  // namespace
-
-void TestExit::faultWithNoStackLeftEndsWithTheLine()
-{
-    // Short of address space the kernel refuses the stack its growth as it refuses any mapping; a
-    // smaller stack limit brings that about at once. The fault must still end with the line.
-    int err[2];
-    QVERIFY(::pipe(err) == 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(err[1], STDERR_FILENO);
-        // The program has no stack for signals but what it makes itself (the test library's goes).
-        stack_t none = {};
-        none.ss_flags = SS_DISABLE;
-        ::sigaltstack(&none, nullptr);
-        SignalBridge::endOnFault(true);
-        const struct rlimit limit = {1 << 20, 1 << 20};
-        ::setrlimit(RLIMIT_STACK, &limit);
-        ::_exit(deeper(0) == 0 ? 3 : 4);
-    }
-    ::close(err[1]);
-    QByteArray said;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;)
-        said.append(buffer, n);
-    ::close(err[0]);
-    int status = 0;
-    QCOMPARE(::waitpid(child, &status, 0), child);
-    QVERIFY2(WIFEXITED(status), qPrintable(u"ended by signal %1"_qs.arg(WTERMSIG(status))));
-    QCOMPARE(WEXITSTATUS(status), 1);
-    QVERIFY2(said.startsWith("ЗЕЛТА Воронеж: not enough memory to run"), said.constData());
-}
 
 int main(int argc, char *argv[])
 {

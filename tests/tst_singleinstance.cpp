@@ -8,11 +8,8 @@
 #include "files.h"
 #include "windowfixture.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -66,9 +63,6 @@ private slots:
     void showBringsBackTheWindow_data();
     void showBringsBackTheWindow();
     void quitClosesTheWindowAsExitDoes();
-    void waitingCopyTakesTheNameOnceFree();
-    void quitEndsAWaitingCopyToo();
-    void showWhileTheExitBoxWaitsBringsTheBox();
 
 private:
     QString path(const QString &relative) const { return folders.filePath(relative); }
@@ -172,7 +166,7 @@ void TestSingleInstance::quitWaitsUntilTheCopyHasEnded()
     connect(running, &SingleInstance::quitRequested, running,
             [running] { QTimer::singleShot(300, running, &QObject::deleteLater); });
     SingleInstance later(path(u"a/options.ini"_qs));
-    QVERIFY(askedFromElsewhere([&] { return later.askToQuit(10000) == SingleInstance::QuitResult::NoneRuns; }));
+    QVERIFY(askedFromElsewhere([&] { return later.askToQuit(10000); }));
     QVERIFY(!alive);
     QVERIFY(later.claim());
 }
@@ -199,8 +193,7 @@ void TestSingleInstance::quitWhenNothingEnds()
     SingleInstance later(path(u"a/options.ini"_qs));
     QElapsedTimer waited;
     waited.start();
-    QCOMPARE(askedFromElsewhere([&] { return later.askToQuit(timeoutMs) == SingleInstance::QuitResult::NoneRuns; }),
-             noneRuns);
+    QCOMPARE(askedFromElsewhere([&] { return later.askToQuit(timeoutMs); }), noneRuns);
     QVERIFY(noneRuns ? waited.elapsed() < 5000 : waited.elapsed() >= timeoutMs);
     QCOMPARE(quit.count(), asked);
     QVERIFY(running.claimed());
@@ -239,90 +232,12 @@ void TestSingleInstance::quitClosesTheWindowAsExitDoes()
     // The program ends once the window has finished: so does the copy's hold on the name.
     connect(form.get(), &TMainForm::finished, this, [&running] { running.reset(); });
     SingleInstance later(settingsPath());
-    QVERIFY(askedFromElsewhere([&] { return later.askToQuit(10000) == SingleInstance::QuitResult::NoneRuns; }));
+    QVERIFY(askedFromElsewhere([&] { return later.askToQuit(10000); }));
     QVERIFY(form->isClosing());
     QVERIFY(form->settingsWritten());
     QVERIFY(!form->isVisible());
     QVERIFY(testfiles::readAll(settingsPath()).contains("[program]"));
     expectNoError();
-}
-
-void TestSingleInstance::waitingCopyTakesTheNameOnceFree()
-{
-    auto running = std::make_unique<SingleInstance>(path(u"a/options.ini"_qs));
-    QVERIFY(running->claim());
-    // A start whose hand-over failed runs with a window of its own, without the name.
-    SingleInstance waiting(path(u"a/options.ini"_qs));
-    QVERIFY(!waiting.claim());
-    waiting.claimWhenFree();
-    QVERIFY(!waiting.claimed());
-    QVERIFY(running->claimed());
-    running.reset();
-    QTRY_VERIFY(waiting.claimed());
-    // From then on it answers later starts.
-    QSignalSpy shown(&waiting, &SingleInstance::showRequested);
-    SingleInstance later(path(u"a/options.ini"_qs));
-    QVERIFY(!later.claim());
-    QVERIFY(askedFromElsewhere([&] { return later.askToShow({}); }));
-    QTRY_COMPARE(shown.count(), 1);
-}
-
-void TestSingleInstance::quitEndsAWaitingCopyToo()
-{
-    // Each copy ends a while after it is asked, as a window writing its settings does.
-    const auto endsWhenAsked = [](SingleInstance *copy) {
-        connect(copy, &SingleInstance::quitRequested, copy,
-                [copy] { QTimer::singleShot(200, copy, &QObject::deleteLater); });
-    };
-    QPointer<SingleInstance> running = new SingleInstance(path(u"a/options.ini"_qs));
-    QVERIFY(running->claim());
-    QPointer<SingleInstance> waiting = new SingleInstance(path(u"a/options.ini"_qs));
-    QVERIFY(!waiting->claim());
-    waiting->claimWhenFree();
-    endsWhenAsked(running);
-    endsWhenAsked(waiting);
-    SingleInstance later(path(u"a/options.ini"_qs));
-    QVERIFY(askedFromElsewhere([&] { return later.askToQuit(20000) == SingleInstance::QuitResult::NoneRuns; }));
-    QVERIFY(!running);
-    QVERIFY(!waiting);
-    QVERIFY(later.claim());
-}
-
-void TestSingleInstance::showWhileTheExitBoxWaitsBringsTheBox()
-{
-    tearDown();
-    setUp(Boxes::Real);
-    // A folder where the settings file goes: «Выход» stops at the box saying it could not write.
-    QVERIFY(QDir().mkpath(settingsPath()));
-    start();
-    SingleInstance running(settingsPath());
-    QVERIFY(running.claim());
-    handover::serve(running, *form);
-    SingleInstance later(settingsPath());
-    bool asked = false, boxInFront = false, windowShown = true, sameBox = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll.stop();
-        // Left behind: minimized, as a rider may have.
-        box->showMinimized();
-        asked = askedFromElsewhere([&] { return later.askToShow({}); });
-        // The window, had it come back, would have been shown before its box came forward.
-        boxInFront = QTest::qWaitFor([&] { return box->isVisible() && !box->isMinimized(); }, 10000);
-        windowShown = form->isVisible();
-        sameBox = QApplication::activeModalWidget() == box;
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll.start(20);
-    // Returns once the box is answered.
-    QTest::mouseClick(form->Button3, Qt::LeftButton);
-    QVERIFY(asked);
-    QVERIFY(boxInFront);
-    QVERIFY(sameBox);
-    QVERIFY2(!windowShown, "the closing window came back behind its box");
-    QVERIFY(form->isClosing());
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -7,12 +7,10 @@
 #include "tmainform.h"
 #include "windowsystem.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWindow>
 
-#include <cstdio>
 #include <cstring>
 
 namespace handover {
@@ -33,32 +31,7 @@ int quitRunning(int argc, char **argv)
     core.setApplicationName(errorbox::kTitle);
     // Where no copy ever ran, the installed copy's folder is not made now either.
     SingleInstance instance(settings::optionsPath(false));
-    switch (instance.askToQuit(kQuitWaitMs)) {
-    case SingleInstance::QuitResult::NoneRuns:
-        return kNoneRuns;
-    case SingleInstance::QuitResult::StillRuns:
-        return kStillRuns;
-    case SingleInstance::QuitResult::CannotTell:
-        break;
-    }
-    std::fprintf(stderr, "%s: cannot tell whether a copy runs: %s\n", qPrintable(errorbox::kTitle),
-                 qPrintable(instance.unguarded()));
-    return kCannotTell;
-}
-
-bool handedOver(SingleInstance &instance, const QByteArray &token)
-{
-    if (!instance.claim()) {
-        if (instance.askToShow(token))
-            return true;
-        // The copy holding the name never answered (it hangs, or ended meanwhile): a window
-        // rather than none, and the name as soon as it is free.
-        instance.claimWhenFree();
-    }
-    if (const QString why = instance.unguarded(); !why.isEmpty())
-        std::fprintf(stderr, "%s: runs without the one-copy guard: %s\n", qPrintable(errorbox::kTitle),
-                     qPrintable(why));
-    return false;
+    return instance.askToQuit(kQuitWaitMs) ? 0 : 1;
 }
 
 QByteArray launcherToken()
@@ -72,28 +45,16 @@ namespace {
 void bringToFront(TMainForm &form, const QByteArray &token)
 {
     const bool wayland = windowsystem::onWayland();
-    // A box waiting for an answer (the settings could not be written at «Выход») comes to the
-    // front: a window it blocks would be of no use, and a closing one is never shown again.
-    QWidget *box = QApplication::activeModalWidget();
-    QWidget &front = box ? *box : form;
     // On X before the window maps again and asks for the focus, so the start's time counts.
     if (!wayland)
-        startupnotice::complete(front, token);
-    if (!form.isClosing())
-        form.N2Click();
-    if (box) {
-        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
-        box->show();
-        box->raise();
-        if (!wayland)
-            box->activateWindow();
-    }
+        startupnotice::complete(form, token);
+    form.N2Click();
     if (!wayland || token.isEmpty())
         return;
     // A Wayland compositor gives the focus only for a token from the launcher; Qt's plugin hands
     // over the one in the environment when the window asks to be activated.
     qputenv("XDG_ACTIVATION_TOKEN", token);
-    if (QWindow *window = front.windowHandle())
+    if (QWindow *window = form.windowHandle())
         window->requestActivate();
 }
 

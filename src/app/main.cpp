@@ -1,5 +1,4 @@
 #include "application.h"
-#include "display.h"
 #include "errorbox.h"
 #include "handover.h"
 #include "settings.h"
@@ -22,11 +21,6 @@ int main(int argc, char *argv[])
     // Short of memory the start ends with a word and status 1, never hangs or aborts.
     memoryguard::install();
     SignalBridge::endOnFault(true);
-    // Without a display the toolkit would end the start in words of its own, which blame memory.
-    if (const QString why = display::missing(); !why.isEmpty()) {
-        std::fprintf(stderr, "%s: no display: %s\n", qPrintable(errorbox::kTitle), qPrintable(why));
-        return 1;
-    }
     const QByteArray token = handover::launcherToken();
     // The scale is Qt's to read once, as the application starts: a work area too small for the
     // window at the system's scale is known before.
@@ -35,10 +29,8 @@ int main(int argc, char *argv[])
     workarea::forgetStartScale();
     // A copy of this settings file runs already: it shows its window, this start ends.
     SingleInstance instance(settings::optionsPath());
-    if (handover::handedOver(instance, token))
+    if (!instance.claim() && instance.askToShow(token))
         return 0;
-    // The name goes with the process, after the toolkit's own end: `--quit` waits for all of it.
-    instance.holdUntilExit();
     SignalBridge bridge;
     // Building the window runs outside any handler: an error there (out of memory) escaping
     // main() would abort the program.

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -129,30 +128,8 @@ void SignalBridge::catchEarly()
 
 void SignalBridge::endOnFault(bool on)
 {
-    // A fault may come of the stack itself: short of address space, the kernel refuses to grow it
-    // as it refuses any other mapping, and a handler on that stack could never run. It runs on a
-    // stack of its own, mapped as the start begins (not with the program, whose libraries need
-    // every page they can get before any code of its own runs).
-    static void *faultStack = nullptr;
-    constexpr size_t kFaultStackSize = 64 * 1024;
-    if (on && !faultStack) {
-        void *mapped = ::mmap(nullptr, kFaultStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped != MAP_FAILED) {
-            faultStack = mapped;
-            stack_t alternate = {};
-            alternate.ss_sp = faultStack;
-            alternate.ss_size = kFaultStackSize;
-            ::sigaltstack(&alternate, nullptr);
-        }
-    }
-    for (const int signo : kFaults) {
-        struct sigaction action {
-        };
-        action.sa_handler = on ? onFault : SIG_DFL;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = on ? SA_ONSTACK : 0;
-        ::sigaction(signo, &action, nullptr);
-    }
+    for (const int signo : kFaults)
+        std::signal(signo, on ? onFault : SIG_DFL);
 }
 
 SignalBridge::SignalBridge(QObject *parent) : QObject(parent)

@@ -25,35 +25,19 @@ public:
 
     const QString &name() const { return m_name; }
 
-    // Why this copy cannot be guarded (no place for the name this user may keep private, say):
-    // empty when it can. Without the guard claim() always succeeds and askToQuit() cannot tell.
-    QString unguarded() const;
-
     // Becomes the running copy when no other is: true. Never waits when it succeeds, so a
     // first start is as fast as ever. False while another copy holds the name.
     bool claim();
-    // For a start that opens its window although the name was taken (the running copy never
-    // answered): claims the name as soon as it is free, and answers later starts from then on.
-    // Meanwhile askToQuit() of another start knows that this copy is waiting for the name.
-    void claimWhenFree();
     // Whether this copy holds the name (and listens for the requests below).
     bool claimed() const;
-    // Keeps the name past this object, until the process has ended: a copy that ends lets it go
-    // only once nothing of it is left to tear down, so `--quit` never comes back before.
-    void holdUntilExit();
 
     // Asks the running copy to show its window and bring it to the front; token is the
     // launcher's activation token, if any, for the desktop to let it come forward. True when
     // the running copy took the request.
     bool askToShow(const QByteArray &token);
-    enum class QuitResult {
-        NoneRuns,    // the copy has ended, or none ran
-        StillRuns,   // a copy still runs after the time given
-        CannotTell,  // there is no guard to ask (see unguarded())
-    };
     // Asks the running copy to end as "Выход" does and waits up to timeoutMs for it to have
-    // ended; a copy that takes the name meanwhile (one waiting for it) is asked in turn.
-    QuitResult askToQuit(int timeoutMs);
+    // ended. True when no copy runs any more (also when none ran).
+    bool askToQuit(int timeoutMs);
 
 signals:
     // A later start asked this copy to show its window.

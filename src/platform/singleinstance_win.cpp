@@ -7,7 +7,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 
 #include <string>
 
@@ -63,18 +62,10 @@ LRESULT CALLBACK receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 struct SingleInstance::Private {
     std::wstring mutexName;
-    std::wstring waitName;  // held by a copy that opened its window while another had the name
     std::wstring className;
-    HANDLE mutex = nullptr;      // held while this copy runs
-    bool mutexToTheEnd = false;  // left for the system to close at exit
-    HANDLE wait = nullptr;
+    HANDLE mutex = nullptr;  // held while this copy runs
     HWND window = nullptr;
     bool registered = false;
-    QTimer *retry = nullptr;
-    QString problem;
-
-    // Takes the name and the window that answers for it: true when the name was free.
-    bool take(SingleInstance &owner);
 
     // The running copy's window, looked for again while its mutex says it is starting.
     HWND find(QDeadlineTimer deadline) const;
@@ -89,7 +80,6 @@ SingleInstance::SingleInstance(const QString &settingsPath, QObject *parent)
 {
     // Local: this logon session's namespace, the one a program of the session may always use.
     d->mutexName = wide(u"Local\\"_qs + m_name);
-    d->waitName = wide(u"Local\\"_qs + m_name + u".wait"_qs);
     d->className = wide(m_name);
 }
 
@@ -99,77 +89,35 @@ SingleInstance::~SingleInstance()
         ::DestroyWindow(d->window);
     if (d->registered)
         ::UnregisterClassW(d->className.c_str(), ::GetModuleHandleW(nullptr));
-    if (d->mutex && !d->mutexToTheEnd)
+    if (d->mutex)
         ::CloseHandle(d->mutex);
-    if (d->wait)
-        ::CloseHandle(d->wait);
-}
-
-QString SingleInstance::unguarded() const
-{
-    return d->problem;
-}
-
-bool SingleInstance::Private::take(SingleInstance &owner)
-{
-    if (mutex)
-        return true;
-    const HANDLE made = ::CreateMutexW(nullptr, FALSE, mutexName.c_str());
-    if (!made) {
-        // No such object to be had: run unguarded, and say so, rather than not at all.
-        problem = u"no named mutex can be made"_qs;
-        return true;
-    }
-    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
-        ::CloseHandle(made);
-        return false;
-    }
-    mutex = made;
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = receive;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = className.c_str();
-    registered = ::RegisterClassW(&windowClass) != 0;
-    window = ::CreateWindowExW(0, className.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance,
-                               nullptr);
-    if (window)
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, LONG_PTR(&owner));
-    return true;
 }
 
 bool SingleInstance::claim()
 {
-    return d->take(*this);
-}
-
-void SingleInstance::claimWhenFree()
-{
-    if (d->mutex || d->retry || !d->problem.isEmpty())
-        return;
-    // Marked before trying, so that a `--quit` never finds both the name and the mark gone.
-    d->wait = ::CreateMutexW(nullptr, FALSE, d->waitName.c_str());
-    d->retry = new QTimer(this);
-    const auto tryNow = [this] {
-        if (!d->take(*this))
-            return;
-        d->retry->stop();
-        if (d->wait)
-            ::CloseHandle(d->wait);
-        d->wait = nullptr;
-    };
-    connect(d->retry, &QTimer::timeout, this, tryNow);
-    d->retry->start(100);
-    tryNow();
+    const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, d->mutexName.c_str());
+    if (!mutex)
+        return true;  // no such object to be had: run unguarded rather than not at all
+    if (::GetLastError() == ERROR_ALREADY_EXISTS) {
+        ::CloseHandle(mutex);
+        return false;
+    }
+    d->mutex = mutex;
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = receive;
+    windowClass.hInstance = ::GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = d->className.c_str();
+    d->registered = ::RegisterClassW(&windowClass) != 0;
+    d->window = ::CreateWindowExW(0, d->className.c_str(), L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr);
+    if (d->window)
+        ::SetWindowLongPtrW(d->window, GWLP_USERDATA, LONG_PTR(this));
+    return true;
 }
 
 bool SingleInstance::claimed() const
 {
     return d->mutex != nullptr;
-}
-
-void SingleInstance::holdUntilExit()
-{
-    d->mutexToTheEnd = true;
 }
 
 HWND SingleInstance::Private::find(QDeadlineTimer deadline) const
@@ -197,8 +145,6 @@ DWORD SingleInstance::Private::send(HWND target, const QByteArray &message, QDea
 
 bool SingleInstance::askToShow(const QByteArray &token)
 {
-    if (!d->problem.isEmpty())
-        return false;
     const QDeadlineTimer deadline(3000);
     const HWND target = d->find(deadline);
     if (!target)
@@ -210,30 +156,25 @@ bool SingleInstance::askToShow(const QByteArray &token)
     return Private::send(target, singleinstance::showMessage(token), deadline) != 0;
 }
 
-SingleInstance::QuitResult SingleInstance::askToQuit(int timeoutMs)
+bool SingleInstance::askToQuit(int timeoutMs)
 {
-    if (!d->problem.isEmpty())
-        return QuitResult::CannotTell;
+    if (!mutexExists(d->mutexName))
+        return true;
     const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        // The mark first: a copy waiting for the name takes the name before it lets the mark go.
-        const bool waiting = mutexExists(d->waitName);
-        if (!waiting && !mutexExists(d->mutexName))
-            return QuitResult::NoneRuns;
+    if (const HWND target = d->find(deadline)) {
+        DWORD id = 0;
+        ::GetWindowThreadProcessId(target, &id);
+        const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+        if (Private::send(target, singleinstance::quitMessage(), deadline) != 0 && process)
+            ::WaitForSingleObject(process, DWORD(qMax<qint64>(deadline.remainingTime(), 0)));
+        if (process)
+            ::CloseHandle(process);
+    }
+    // The mutex goes with the process: when it is gone, so is the copy.
+    while (mutexExists(d->mutexName)) {
         if (deadline.hasExpired())
-            return QuitResult::StillRuns;
-        // The mutex goes with the process: when it is gone, so is the copy. A copy that takes
-        // the name meanwhile is asked in turn, a second later at most.
-        if (const HWND target = ::FindWindowExW(HWND_MESSAGE, nullptr, d->className.c_str(), nullptr)) {
-            const QDeadlineTimer round(qMin<qint64>(deadline.remainingTime(), 1000));
-            DWORD id = 0;
-            ::GetWindowThreadProcessId(target, &id);
-            const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, id);
-            if (Private::send(target, singleinstance::quitMessage(), round) != 0 && process)
-                ::WaitForSingleObject(process, DWORD(qMax<qint64>(round.remainingTime(), 0)));
-            if (process)
-                ::CloseHandle(process);
-        }
+            return false;
         ::Sleep(50);
     }
+    return true;
 }

@@ -2,8 +2,6 @@
 restarts, a settings file that cannot be written, two copies at once."""
 
 import os
-import signal
-
 import pytest
 
 from harness import a11y, poll, x11
@@ -87,22 +85,21 @@ def test_unwritable_settings_file(ctx):
         equal(f.read(), "untouched\n", "file inside the folder")
 
 
-def beside(ctx, running, folder):
-    """A second copy of the folder beside the running one: started while that one is stopped (it
-    never answers), it opens a window of its own and waits for the name."""
-    os.kill(running.proc.pid, signal.SIGSTOP)
-    try:
-        return ctx.launch(folder)
-    finally:
-        os.kill(running.proc.pid, signal.SIGCONT)
+def other_session(folder):
+    """The environment of a start from another login of the same user (a runtime folder of its
+    own), where a copy of one folder runs beside the copy of this session."""
+    runtime = os.path.join(folder.path, "other-login-runtime")
+    os.mkdir(runtime, 0o700)
+    return {"XDG_RUNTIME_DIR": runtime}
 
 
 def test_two_copies_last_one_wins(ctx):
-    """Two copies from one folder (one a hand-over failed for) each write at exit; the file stays whole, the last one wins"""
+    """Two copies from one folder (two logins) each write at exit; the file stays whole, the last one wins"""
     names = stop_names(ctx)
     folder = ctx.folder()
+    elsewhere = other_session(folder)
     a = ctx.launch(folder)
-    b = beside(ctx, a, folder)
+    b = ctx.launch(folder, env=elsewhere)
     check(a.window != b.window, "both copies share one window")
     ctx.step("copy A: two-stop mode, Бахметьева and Мира; copy B: single-stop on Репное")
     x11.run(["wmctrl", "-i", "-a", hex(a.window)])
@@ -123,7 +120,7 @@ def test_two_copies_last_one_wins(ctx):
 
     ctx.step("both again from B's settings; now B exits first, then A: A's values")
     a = ctx.launch(folder)
-    b = beside(ctx, a, folder)
+    b = ctx.launch(folder, env=elsewhere)
     for p in (a, b):
         equal((p.checked(SINGLE_MODE), p.box_text(1)), (True, "Репное"), "state read by a copy")
     x11.run(["wmctrl", "-i", "-a", hex(a.window)])
@@ -137,7 +134,7 @@ def test_two_copies_last_one_wins(ctx):
 
     ctx.step("both asked to close at the same moment: the file holds one copy's values whole")
     a = ctx.launch(folder)
-    b = beside(ctx, a, folder)
+    b = ctx.launch(folder, env=elsewhere)
     x11.run(["wmctrl", "-i", "-a", hex(b.window)])
     set_single_mode(b, True)
     choose_stop(b, 1, "Реп", "Репное")

@@ -1,6 +1,5 @@
 """One copy at a time: starting the program again while it hides in the tray brings back the
-one window, with one tray icon and one process (or the box that waits at its exit); `--quit` ends
-the running copy as "Выход" does."""
+one window, with one tray icon and one process; `--quit` ends the running copy as "Выход" does."""
 
 import os
 import subprocess
@@ -8,10 +7,9 @@ import subprocess
 import pytest
 
 from harness import poll, sni, x11
-from harness.program import TITLE
 from harness.wayland import Compositor, WaylandProgram
-from scenarios.common import (check, choose_stop, close_message_box, equal, is_shown, options_lines, press,
-                              stop_names, tray_command, wait_hidden, wait_shown, wait_tray_icon)
+from scenarios.common import (check, choose_stop, equal, is_shown, options_lines, stop_names, tray_command,
+                              wait_hidden, wait_shown, wait_tray_icon)
 
 
 STARTUP_ID = "zelta-e2e-launcher-1"
@@ -139,26 +137,3 @@ def test_quit_option_ends_the_running_copy_as_exit_does(ctx):
     os.remove(p.folder.options)
     equal(run_quit(p.folder, env).returncode, 0, "--quit with no copy running")
     check(not os.path.exists(p.folder.options), "--quit with no copy running wrote options.ini")
-
-
-def test_second_start_brings_forward_the_box_waiting_at_the_exit(ctx):
-    """The box about settings it could not write waits after «Выход»: a second start brings that box
-    to the front, from behind another window, and never the closing window it would block"""
-    folder = ctx.folder()
-    os.mkdir(folder.options)
-    p = ctx.launch(folder)
-    press(p, "Выход")
-    box = p.wait_dialog(TITLE)
-    other = ctx.launch()
-
-    def active():
-        return x11.run(["xdotool", "getactivewindow"]).strip()
-    poll.until(lambda: active() == str(other.window), 5.0, "the other window to be active")
-    start_again(ctx, lambda: ctx.launch(folder, wait=False))
-    poll.until(lambda: active() not in (str(other.window), str(p.window))
-               and x11.run(["xdotool", "getwindowname", active()]).strip() == TITLE, 5.0,
-               "the box to come to the front")
-    check(not is_shown(p), "the closing window came back behind its box")
-    one_process(p)
-    close_message_box(p, box)
-    p.wait_exit()
