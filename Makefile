@@ -5,7 +5,7 @@ INST_BUILD  ?= build-installed
 FUZZ_BUILD  ?= build-fuzz
 FUZZ_SECONDS ?= 60
 PREFIX      ?= /usr/local
-FUZZERS     = fuzz_stops fuzz_routes fuzz_jokes fuzz_settings
+FUZZERS     = fuzz_stops fuzz_routes fuzz_jokes fuzz_settings fuzz_finder
 JOBS        ?= $(shell nproc)
 
 # Sanitizer runs: any report fails the test; leaks only inside system libraries are suppressed.
