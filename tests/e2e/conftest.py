@@ -147,18 +147,14 @@ def worker(config):
     return getattr(config, "workerinput", {}).get("workerid")
 
 
-def pytest_sessionstart(session):
-    """Starts each further kind's scenarios, once this run has chosen its own, beside it."""
-    session.config.stash[OTHERS] = []
-
-
 @pytest.hookimpl(trylast=True)
 def pytest_collection_finish(session):
+    """Starts each further kind's scenarios, once this run has chosen its own, beside it."""
     config = session.config
     if config.option.collectonly:
         return
-    for kind, nodeids in config.stash.get(ELSEWHERE, {}).items():
-        config.stash[OTHERS].append((kind, start_kind(config, kind, nodeids)))
+    config.stash[OTHERS] = [(kind, start_kind(config, kind, nodeids))
+                            for kind, nodeids in config.stash.get(ELSEWHERE, {}).items()]
 
 
 def start_kind(config, kind, nodeids):

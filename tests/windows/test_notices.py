@@ -71,7 +71,7 @@ class Notices(unittest.TestCase):
 
     def features(self, on, leave_out=()):
         """The config headers of a Qt with the features on, every other one the rules read off."""
-        every = {n: False for rule in notices.RULES.values() if isinstance(rule, tuple) for n in rule[1].names()}
+        every = {n: False for rule in notices.all_rules() if isinstance(rule, tuple) for n in rule[1].names()}
         every.update(on)
         lines = ["#define QT_FEATURE_%s %s" % (k, "1" if v else "-1") for k, v in sorted(every.items())
                  if k not in leave_out]
@@ -198,7 +198,7 @@ class Notices(unittest.TestCase):
             self.assertNotIn(unwanted, written)
         self.assertEqual(notices.check(self.folder), [])
         records = {r["Id"] for r in notices.attribution_records(source)}
-        self.assertEqual(sorted(records - set(notices.RULES)), [])
+        self.assertEqual(sorted(r for r in records if notices.rule_of(r) is None), [])
 
 
 if __name__ == "__main__":

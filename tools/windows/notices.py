@@ -100,8 +100,6 @@ RULES = {
     "webgradients": (["gui"], ALWAYS),
     "icc-sRGB-color-profile": (["gui"], on("pdf")),
     "aglfn": (["gui"], on("pdf")),
-    "VulkanMemoryAllocator": (["gui"], on("vulkan")),
-    "vulkan-xml-spec": (["gui"], on("vulkan")),
     # The JPEG plugin
     "libjpeg": (["jpeg"], bundled("system_jpeg", "jpeg")),
     # In none of the shipped files.
@@ -183,6 +181,23 @@ def notice_text(title, fields, files, body):
     return "\n".join(head) + "\n\n" + "=" * 78 + "\n\n" + body
 
 
+# The Vulkan headers and allocator Qt bundles, whatever their records are called: in Gui, with
+# Vulkan only.
+VULKAN = (["gui"], on("vulkan"))
+
+
+def all_rules():
+    """Every rule, the Vulkan one among them."""
+    return list(RULES.values()) + [VULKAN]
+
+
+def rule_of(record_id):
+    """The rule deciding on one of Qt's attribution records, or None."""
+    if record_id and record_id.lower().startswith("vulkan"):
+        return VULKAN
+    return RULES.get(record_id)
+
+
 def safe_name(text):
     return re.sub(r"[^a-z0-9.+-]+", "-", text.lower()).strip("-")
 
@@ -191,10 +206,11 @@ def plan(files, origins, qt_prefix, qt_source, source_download):
     """What goes in the folder: {notice file: text} and {shipped file: [notice files]}."""
     features = qt_features(qt_prefix)
     records = attribution_records(qt_source)
-    unknown = sorted({r.get("Id") for r in records} - set(RULES))
+    unknown = sorted({r.get("Id") for r in records if rule_of(r.get("Id")) is None}, key=str)
     if unknown:
         raise Problem("Qt's attribution records no rule decides on: %s" % ", ".join(unknown))
-    missing = sorted({n for rule in RULES.values() if isinstance(rule, tuple) for n in rule[1].names()} - set(features))
+    missing = sorted({n for rule in all_rules() if isinstance(rule, tuple) for n in rule[1].names()}
+                     - set(features))
     if missing:
         raise Problem("%s: the rules read Qt features this Qt does not have: %s" % (qt_prefix, ", ".join(missing)))
     debian_version = read_text(os.path.join(qt_source, "debian", "changelog")).split("(", 1)[1].split(")", 1)[0]
@@ -215,7 +231,7 @@ def plan(files, origins, qt_prefix, qt_source, source_download):
             module = QT_FILES[rel]
             add(rel, QT_NOTICE, lambda shipped: qt_notice(qt_source, debian_version, source_download, shipped))
             for record in records:
-                rule = RULES[record["Id"]]
+                rule = rule_of(record["Id"])
                 if isinstance(rule, tuple) and module in rule[0] and rule[1].holds(features):
                     add(rel, "qt-%s.txt" % safe_name(record["Id"]),
                         lambda shipped, r=record: bundled_notice(r, qt_source, source_download, shipped))
